@@ -42,7 +42,7 @@ Object& String::gMutex() {
     return *mutex;
 }
 
-String::String(const char* text, unsigned char borrow) {
+String::String(const char* text, int borrow) {
     if (!text)
         return;
     if (borrow) {

@@ -21,7 +21,7 @@ class StringArray;
 class String : public Object {
 public:
     String() = default;
-    String(const char* text, unsigned char borrow = 0);
+    String(const char* text, int borrow = 0);
     String(const String& other);
     String(String&& other) noexcept;
     String(const String& other, int minCapacity);

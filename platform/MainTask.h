@@ -8,7 +8,8 @@ namespace platform {
 bool isMainThread();
 
 // Runs fn(arg) on the main task and waits for its result; on the main task
-// itself fn is called directly.
+// itself fn is called directly. An exception that leaves fn is thrown again
+// to the caller, on the caller's own thread.
 void* callOnMainTask(void* (*fn)(void*), void* arg);
 
 // Runs every blocking call queued for the main task. Main task only; the

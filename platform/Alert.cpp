@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "platform/Alert.h"
+
+#include "platform/Windows1252.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+class HeadlessAlertBackend : public AlertBackend {
+public:
+    AlertButton show(const AlertRequest& request) override {
+        std::fprintf(stderr, "Alert: %s\n%s\n", windows1252ToUtf8(request.caption).c_str(), windows1252ToUtf8(request.text).c_str());
+        std::fflush(stderr);
+        return AlertButton::Default;
+    }
+};
+
+class SdlAlertBackend : public AlertBackend {
+public:
+    AlertButton show(const AlertRequest& request) override {
+        const std::string caption = windows1252ToUtf8(request.caption);
+        const std::string text = windows1252ToUtf8(request.text);
+
+        SDL_MessageBoxButtonData buttons[2] = {};
+        int count = 1;
+        switch (request.buttons) {
+        case AlertButtons::Ok:
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          static_cast<int>(AlertButton::Default), "OK"};
+            break;
+        case AlertButtons::OkCancel:
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(AlertButton::Cancel), "Cancel"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(AlertButton::Default), "OK"};
+            count = 2;
+            break;
+        case AlertButtons::YesNo:
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(AlertButton::Cancel), "No"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(AlertButton::Default), "Yes"};
+            count = 2;
+            break;
+        }
+
+        SDL_MessageBoxData data{};
+        // The default button sits on the right, where the player expects it.
+        data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        data.window = nullptr;
+        data.title = caption.c_str();
+        data.message = text.c_str();
+        data.numbuttons = count;
+        data.buttons = buttons;
+
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", SDL_GetError());
+            return m_headless.show(request);
+        }
+        // Closing the box without a button is the way out: cancel where
+        // there is one.
+        if (pressed == static_cast<int>(AlertButton::Default))
+            return AlertButton::Default;
+        return count == 2 ? AlertButton::Cancel : AlertButton::Default;
+    }
+
+private:
+    HeadlessAlertBackend m_headless;
+};
+
+bool displayReachable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+AlertBackend& chosenBackend() {
+    static HeadlessAlertBackend headless;
+    static SdlAlertBackend sdl;
+    static AlertBackend& chosen = displayReachable() ? static_cast<AlertBackend&>(sdl) : headless;
+    return chosen;
+}
+
+std::atomic<AlertBackend*> gOverride{nullptr};
+
+std::string cut(const char* s) {
+    if (!s)
+        return std::string();
+    return std::string(s, strnlen(s, kAlertTextLimit));
+}
+
+} // namespace
+
+AlertButton ScriptedAlertBackend::show(const AlertRequest& request) {
+    shown.push_back(request);
+    if (answers.empty())
+        return AlertButton::Default;
+    const AlertButton answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+AlertButton Alert::show(const char* caption, const char* text, AlertButtons buttons) {
+    AlertRequest request{cut(caption), cut(text), buttons};
+    AlertBackend* backend = gOverride.load(std::memory_order_acquire);
+    return (backend ? *backend : chosenBackend()).show(request);
+}
+
+AlertBackend* Alert::setBackend(AlertBackend* backend) { return gOverride.exchange(backend, std::memory_order_acq_rel); }
+
+} // namespace platform

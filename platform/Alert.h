@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Which buttons a standard alert offers. Ok has one button, which is both
+// the default and the way out.
+enum class AlertButtons { Ok, OkCancel, YesNo };
+
+// The button that ended an alert. Yes answers Default and No answers Cancel.
+enum class AlertButton { Default = 1, Cancel = 2 };
+
+// An alert as it is shown: the caption is the bold message, the text the
+// explanation. Both are the program's own bytes (Windows Latin-1), already
+// cut to kAlertTextLimit bytes.
+struct AlertRequest {
+    std::string caption;
+    std::string text;
+    AlertButtons buttons = AlertButtons::Ok;
+};
+
+// Alerts show at most this many bytes of caption and of text.
+inline constexpr std::size_t kAlertTextLimit = 255;
+
+// A way of showing alerts. show runs on the main task only and blocks until
+// the player answers.
+class AlertBackend {
+public:
+    virtual ~AlertBackend() = default;
+    virtual AlertButton show(const AlertRequest& request) = 0;
+};
+
+// For tests: records every alert and answers the scripted buttons in turn,
+// then the default button once the script has run out.
+class ScriptedAlertBackend : public AlertBackend {
+public:
+    AlertButton show(const AlertRequest& request) override;
+
+    std::vector<AlertRequest> shown;
+    std::deque<AlertButton> answers;
+};
+
+// The standard alert. The backend is chosen on first use: SDL's message box
+// when a display can be reached, else a headless one that writes the alert
+// to standard error and answers the default button. An SDL message box that
+// fails to appear is answered the headless way too.
+class Alert {
+public:
+    // Main task only. Cuts caption and text to kAlertTextLimit bytes.
+    static AlertButton show(const char* caption, const char* text, AlertButtons buttons);
+
+    // Replaces the backend (tests); null restores the one chosen at start.
+    // Answers the backend that was in place, null for the chosen one.
+    static AlertBackend* setBackend(AlertBackend* backend);
+};
+
+} // namespace platform

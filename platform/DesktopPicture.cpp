@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "platform/DesktopPicture.h"
+
+#include "platform/Spawner.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+enum class Desktop { None, Gnome, Kde, Xfce };
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// XDG_CURRENT_DESKTOP is a colon-separated list, most specific first
+// ("ubuntu:GNOME", "Budgie:GNOME"); the first name we know decides.
+Desktop currentDesktop() {
+    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!value)
+        return Desktop::None;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view name = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (equalsIgnoringCase(name, "GNOME") || equalsIgnoringCase(name, "Unity") ||
+            equalsIgnoringCase(name, "Budgie"))
+            return Desktop::Gnome;
+        if (equalsIgnoringCase(name, "KDE"))
+            return Desktop::Kde;
+        if (equalsIgnoringCase(name, "XFCE"))
+            return Desktop::Xfce;
+    }
+    return Desktop::None;
+}
+
+bool isLastImageProperty(std::string_view line) {
+    constexpr std::string_view kPrefix = "/backdrop/";
+    constexpr std::string_view kSuffix = "/last-image";
+    return line.size() > kPrefix.size() + kSuffix.size() &&
+           line.substr(0, kPrefix.size()) == kPrefix &&
+           line.substr(line.size() - kSuffix.size()) == kSuffix;
+}
+
+void setXfceBackdrops(const std::string& absolutePath) {
+    const std::optional<std::string> listing =
+        spawner().output({"xfconf-query", "-c", "xfce4-desktop", "-l"});
+    if (!listing)
+        return;
+    std::string_view rest(*listing);
+    while (!rest.empty()) {
+        const std::size_t newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+        if (isLastImageProperty(line))
+            spawner().start({"xfconf-query", "-c", "xfce4-desktop", "-p", std::string(line), "-s",
+                             absolutePath});
+    }
+}
+
+} // namespace
+
+std::string fileUri(const std::string& absolutePath) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : absolutePath) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+            b == '-' || b == '.' || b == '_' || b == '~' || b == '/') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 15];
+        }
+    }
+    return uri;
+}
+
+void setDesktopPicture(const std::string& absolutePath) {
+    switch (currentDesktop()) {
+    case Desktop::Gnome: {
+        const std::string uri = fileUri(absolutePath);
+        // Since GNOME 42 the dark style shows its own picture; older versions
+        // lack the key and reject only that second call.
+        spawner().start({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri});
+        spawner().start(
+            {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri});
+        break;
+    }
+    case Desktop::Kde:
+        spawner().start({"plasma-apply-wallpaperimage", absolutePath});
+        break;
+    case Desktop::Xfce:
+        setXfceBackdrops(absolutePath);
+        break;
+    case Desktop::None:
+        break;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The file:// address of an absolute path; every byte but letters, digits,
+// "-._~" and '/' is percent-encoded, so any file name survives.
+std::string fileUri(const std::string& absolutePath);
+
+// Asks the desktop named first in XDG_CURRENT_DESKTOP that we know how to
+// ask to show the picture file at absolutePath:
+// - GNOME, Unity and Budgie (org.gnome.desktop.background): gsettings sets
+//   the light and the dark picture;
+// - KDE: plasma-apply-wallpaperimage;
+// - XFCE: xfconf-query sets last-image of every monitor and workspace that
+//   xfdesktop has recorded (those it lists under /backdrop/).
+// Any other desktop gets nothing. Programs are started through spawner()
+// and not waited for (only XFCE's property list is read); their failures
+// stay silent.
+void setDesktopPicture(const std::string& absolutePath);
+
+} // namespace platform

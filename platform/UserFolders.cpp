@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+#include "platform/UserFolders.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isAbsolute(const char* path) { return path && path[0] == '/'; }
+
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (isAbsolute(home))
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        isAbsolute(found->pw_dir))
+        return found->pw_dir;
+    return "";
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative
+// ones are invalid and ignored), else the given folder under home.
+std::string baseFolder(const char* variable, const char* underHome) {
+    const char* value = std::getenv(variable);
+    if (isAbsolute(value))
+        return value;
+    const std::string home = homeFolder();
+    return home.empty() ? "" : home + underHome;
+}
+
+// One line of user-dirs.dirs in the form xdg-user-dirs writes:
+//     XDG_PICTURES_DIR="$HOME/Some Folder"   or   XDG_PICTURES_DIR="/abs/path"
+// A backslash takes the next byte literally. Nothing is expanded: a line
+// with any other '$', or not in this form, is not ours and is skipped.
+std::optional<std::string> picturesDirOfLine(const std::string& line, const std::string& home) {
+    constexpr const char kKey[] = "XDG_PICTURES_DIR";
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line.compare(i, sizeof kKey - 1, kKey) != 0)
+        return std::nullopt;
+    i += sizeof kKey - 1;
+    auto skipBlanks = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= line.size() || line[i++] != '=')
+        return std::nullopt;
+    skipBlanks();
+    if (i >= line.size() || line[i++] != '"')
+        return std::nullopt;
+
+    std::string path;
+    if (line.compare(i, 5, "$HOME") == 0) {
+        i += 5;
+        if (i >= line.size() || (line[i] != '/' && line[i] != '"'))
+            return std::nullopt;
+        if (home.empty())
+            return std::nullopt;
+        path = home;
+    } else if (i >= line.size() || line[i] != '/') {
+        return std::nullopt;
+    }
+    for (;; ++i) {
+        if (i >= line.size())
+            return std::nullopt; // no closing quote
+        char c = line[i];
+        if (c == '"')
+            break;
+        if (c == '$' || c == 0)
+            return std::nullopt;
+        if (c == '\\') {
+            if (++i >= line.size())
+                return std::nullopt;
+            c = line[i];
+            if (c == 0)
+                return std::nullopt;
+        }
+        path += c;
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool isPrivateFolderOfOurs(const std::string& path) {
+    struct stat st;
+    return isAbsolute(path.c_str()) && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
+           access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string makeUniqueFolder(std::string pattern) {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
+std::mutex gMadeMutex;
+std::string gMadeFor;    // the cache folder the made folder was asked for
+std::string gMadeFolder; // guarded by gMadeMutex
+
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string picturesFolder() {
+    const std::string home = homeFolder();
+    const std::string config = baseFolder("XDG_CONFIG_HOME", "/.config");
+    std::optional<std::string> found;
+    if (!config.empty()) {
+        std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
+        std::string line;
+        // Later lines override earlier ones, as the shell reading the file does.
+        while (std::getline(in, line))
+            if (std::optional<std::string> dir = picturesDirOfLine(line, home))
+                found = std::move(dir);
+    }
+    if (found)
+        return *found;
+    return home.empty() ? "" : home + "/Pictures";
+}
+
+std::string temporaryFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && isPrivateFolderOfOurs(runtime))
+        return runtime;
+
+    const std::string cache = baseFolder("XDG_CACHE_HOME", "/.cache");
+    std::lock_guard<std::mutex> lock(gMadeMutex);
+    if (!gMadeFolder.empty() && gMadeFor == cache && isPrivateFolderOfOurs(gMadeFolder))
+        return gMadeFolder;
+
+    std::string made;
+    if (!cache.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(cache + "/pelmaroo", ignored);
+        made = makeUniqueFolder(cache + "/pelmaroo/tmp-XXXXXX");
+    }
+    // mkdtemp makes the folder 0700 under a name nobody could have chosen
+    // beforehand, which keeps a shared /tmp safe.
+    if (made.empty())
+        made = makeUniqueFolder("/tmp/pelmaroo-XXXXXX");
+    gMadeFor = cache;
+    gMadeFolder = made;
+    return made;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
+    static std::atomic<unsigned> counter{0};
+    if (path.empty() || path.back() == '/' || (!data && size > 0))
+        return false;
+    const std::size_t slash = path.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    // Cut long names so the temporary name stays within the name limit.
+    const std::string name = path.substr(prefix.size()).substr(0, 180);
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = prefix + "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = writeAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok)
+        ok = rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename is only durable once the folder itself is synced.
+    const int folder =
+        open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+} // namespace platform

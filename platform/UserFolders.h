@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// The user's pictures folder: XDG_PICTURES_DIR of the user-dirs file
+// ($XDG_CONFIG_HOME/user-dirs.dirs, by default ~/.config/user-dirs.dirs),
+// else ~/Pictures. The folder is not created. "" when the user has no home
+// folder that we can find.
+std::string picturesFolder();
+
+// A folder for files that need not outlive the session: $XDG_RUNTIME_DIR
+// when it is a folder of ours that nobody else may enter; else a private
+// (0700) folder with a unique name made under the user's cache folder, or
+// under /tmp when that fails. A made folder is reused for the rest of the
+// run. "" when there is none to be had.
+std::string temporaryFolder();
+
+// Replaces the file at path with size bytes so that, whatever happens, it
+// holds either its old contents or all of the new ones: the bytes go to a
+// new file with a unique name in the same folder, which is synced and then
+// renamed over path. Answers whether path now holds the bytes; when not, the
+// temporary file is gone again.
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+} // namespace platform
