@@ -1,0 +1,349 @@
+// SPDX-License-Identifier: MIT
+// fuzz_seeds: writes the starting corpus of a fuzz target, so that no binary
+// seed has to be kept in the repository.
+//
+//     fuzz_seeds fuzz_image|fuzz_jig <folder>
+//
+// The pictures are small and varied: PNG of every colour type and bit depth
+// the reader meets (interlaced too), baseline, progressive, grayscale and
+// restart-marker JPEGs, and GIFs with and without transparency, interlace
+// and local colour tables. The puzzle files wrap some of them in every
+// version and pack-id form.
+
+#include "jigsaw/jighandler/JigWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A picture of w x h pixels, RGBA bytes, with a gradient and some edges.
+std::vector<unsigned char> pattern(int w, int h) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<unsigned char>(x * 255 / (w > 1 ? w - 1 : 1));
+            p[1] = static_cast<unsigned char>(y * 255 / (h > 1 ? h - 1 : 1));
+            p[2] = static_cast<unsigned char>((x ^ y) & 1 ? 200 : 30);
+            p[3] = static_cast<unsigned char>(x == 0 || y == 0 ? 0 : 255 - x * 7);
+        }
+    return rgba;
+}
+
+// --- PNG -------------------------------------------------------------------
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
+
+Bytes png(int w, int h, int colorType, int depth, bool interlaced, bool transparency = false) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fprintf(stderr, "fuzz_seeds: PNG encoding failed\n");
+        std::exit(1);
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, w, h, depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[16];
+        for (int i = 0; i < 16; ++i)
+            palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16),
+                          static_cast<png_byte>(i * 5)};
+        png_set_PLTE(png, info, palette, 1 << std::min(depth, 4));
+        if (transparency) {
+            png_byte alpha[2] = {0, 128};
+            png_set_tRNS(png, info, alpha, 2, nullptr);
+        }
+    } else if (transparency) {
+        png_color_16 key{};
+        key.gray = 1;
+        key.red = key.green = key.blue = 1;
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+
+    const int channels = colorType == PNG_COLOR_TYPE_GRAY         ? 1
+                         : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : colorType == PNG_COLOR_TYPE_RGB        ? 3
+                         : colorType == PNG_COLOR_TYPE_RGBA       ? 4
+                                                                  : 1;
+    const auto rgba = pattern(w, h);
+    const size_t rowBytes = (static_cast<size_t>(w) * channels * depth + 7) / 8;
+    std::vector<Bytes> rows(static_cast<size_t>(h), Bytes(rowBytes));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                const int value = channels == 2 && c == 1 ? p[3] : p[c % 4];
+                const size_t bit = (static_cast<size_t>(x) * channels + c) * depth;
+                if (depth == 16) {
+                    rows[y][bit / 8] = static_cast<unsigned char>(value);
+                    rows[y][bit / 8 + 1] = static_cast<unsigned char>(value ^ 0x5A);
+                } else if (depth == 8) {
+                    rows[y][bit / 8] = static_cast<unsigned char>(value);
+                } else {
+                    const int v = value >> (8 - depth);
+                    rows[y][bit / 8] |= static_cast<unsigned char>(v << (8 - depth - bit % 8));
+                }
+            }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows)
+        pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// --- JPEG ------------------------------------------------------------------
+
+Bytes jpeg(int w, int h, bool gray, bool progressive, int restart, int sampling) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = gray ? 1 : 3;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 75, TRUE);
+    if (!gray) {
+        cinfo.comp_info[0].h_samp_factor = sampling;
+        cinfo.comp_info[0].v_samp_factor = sampling;
+    }
+    if (progressive) jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = static_cast<unsigned int>(restart);
+    jpeg_start_compress(&cinfo, TRUE);
+    const auto rgba = pattern(w, h);
+    Bytes row(static_cast<size_t>(w) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < cinfo.input_components; ++c)
+                row[static_cast<size_t>(x) * cinfo.input_components + c] =
+                    rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// --- GIF -------------------------------------------------------------------
+
+// LZW data that never lets the code table grow: a clear code comes before it
+// would, so every code has the first width. Larger than a real encoder's
+// output, but every decoder must take it.
+void gifPixels(Bytes& out, const std::vector<int>& indices, int minCodeSize) {
+    const int clear = 1 << minCodeSize;
+    const int width = minCodeSize + 1;
+    const int run = std::max(1, clear - 3);
+    std::vector<int> codes;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i % run == 0) codes.push_back(clear);
+        codes.push_back(indices[i]);
+    }
+    codes.push_back(clear + 1);
+    Bytes packed;
+    uint32_t bits = 0;
+    int count = 0;
+    for (int code : codes) {
+        bits |= static_cast<uint32_t>(code) << count;
+        count += width;
+        while (count >= 8) {
+            packed.push_back(static_cast<unsigned char>(bits));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0) packed.push_back(static_cast<unsigned char>(bits));
+    out.push_back(static_cast<unsigned char>(minCodeSize));
+    for (size_t at = 0; at < packed.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, packed.size() - at);
+        out.push_back(static_cast<unsigned char>(n));
+        out.insert(out.end(), packed.begin() + at, packed.begin() + at + n);
+    }
+    out.push_back(0);
+}
+
+void put16(Bytes& out, int v) {
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+Bytes gif(int w, int h, int colourBits, bool gif89, int transparent, bool interlaced,
+          bool localTable, int frames) {
+    Bytes out;
+    const char* magic = gif89 ? "GIF89a" : "GIF87a";
+    out.insert(out.end(), magic, magic + 6);
+    put16(out, w);
+    put16(out, h);
+    const int colours = 1 << colourBits;
+    out.push_back(static_cast<unsigned char>(localTable ? 0x70 : 0xF0 | (colourBits - 1)));
+    out.push_back(0);
+    out.push_back(0);
+    auto table = [&](int shift) {
+        for (int i = 0; i < colours; ++i) {
+            out.push_back(static_cast<unsigned char>((i * 255 / colours + shift) & 0xFF));
+            out.push_back(static_cast<unsigned char>(255 - i * 255 / colours));
+            out.push_back(static_cast<unsigned char>(i * 37));
+        }
+    };
+    if (!localTable) table(0);
+    for (int frame = 0; frame < frames; ++frame) {
+        if (gif89 && transparent >= 0) {
+            const unsigned char gce[] = {
+                0x21, 0xF9, 4, 1, 10, 0, static_cast<unsigned char>(transparent), 0};
+            out.insert(out.end(), gce, gce + sizeof gce);
+        }
+        out.push_back(0x2C);
+        put16(out, frame);
+        put16(out, frame);
+        put16(out, w - frame);
+        put16(out, h - frame);
+        unsigned char packed = interlaced ? 0x40 : 0;
+        if (localTable) packed |= static_cast<unsigned char>(0x80 | (colourBits - 1));
+        out.push_back(packed);
+        if (localTable) table(frame * 40);
+        std::vector<int> indices;
+        for (int y = 0; y < h - frame; ++y)
+            for (int x = 0; x < w - frame; ++x)
+                indices.push_back((x + y * 3 + frame) % colours);
+        gifPixels(out, indices, std::max(2, colourBits));
+    }
+    if (gif89) {
+        const char comment[] = {0x21, static_cast<char>(0xFE), 3, 'p', 'e', 'l', 0};
+        out.insert(out.end(), comment, comment + sizeof comment);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+// --- Corpora ---------------------------------------------------------------
+
+std::vector<std::pair<std::string, Bytes>> pictures() {
+    return {
+        {"gray8.png", png(9, 7, PNG_COLOR_TYPE_GRAY, 8, false)},
+        {"gray1.png", png(13, 5, PNG_COLOR_TYPE_GRAY, 1, false)},
+        {"gray16-trns.png", png(6, 6, PNG_COLOR_TYPE_GRAY, 16, false, true)},
+        {"grayalpha.png", png(7, 9, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false)},
+        {"rgb.png", png(10, 8, PNG_COLOR_TYPE_RGB, 8, false)},
+        {"rgb16-interlaced.png", png(11, 10, PNG_COLOR_TYPE_RGB, 16, true)},
+        {"rgba.png", png(8, 8, PNG_COLOR_TYPE_RGBA, 8, false)},
+        {"rgba-interlaced.png", png(17, 9, PNG_COLOR_TYPE_RGBA, 8, true)},
+        {"palette4-trns.png", png(12, 6, PNG_COLOR_TYPE_PALETTE, 4, false, true)},
+        {"palette2.png", png(9, 9, PNG_COLOR_TYPE_PALETTE, 2, true)},
+        {"baseline.jpg", jpeg(16, 12, false, false, 0, 2)},
+        {"h1v1.jpg", jpeg(9, 7, false, false, 0, 1)},
+        {"gray.jpg", jpeg(13, 11, true, false, 0, 1)},
+        {"progressive.jpg", jpeg(24, 17, false, true, 0, 2)},
+        {"restart.jpg", jpeg(40, 16, false, false, 1, 2)},
+        {"gif89-transparent.gif", gif(8, 6, 2, true, 1, false, false, 1)},
+        {"gif87.gif", gif(5, 5, 1, false, -1, false, false, 1)},
+        {"gif89-interlaced.gif", gif(7, 11, 3, true, -1, true, false, 1)},
+        {"gif89-local-frames.gif", gif(6, 6, 4, true, 2, false, true, 2)},
+        {"gif89-256.gif", gif(20, 3, 8, true, 200, false, false, 1)},
+    };
+}
+
+lang::String text(const char* s) {
+    return lang::String(s);
+}
+
+std::vector<std::pair<std::string, Bytes>> puzzles() {
+    const auto pics = pictures();
+    const Bytes& thumb = pics[0].second;
+    std::vector<std::pair<std::string, Bytes>> files;
+    struct Variant {
+        const char* file;
+        int version;
+        const char* packId;
+        const char* packName;
+        const char* url;
+        bool desktop;
+        size_t picture;
+    };
+    const Variant variants[] = {
+        {"v5-png.jig", 5, "PK01", "Sea Pack", "", true, 4},
+        {"v5-jpeg.jig", 5, "ABCDEF", "", "http://example.org/", false, 10},
+        {"v5-gif-short-id.jig", 5, "Zq", "Birds", "", true, 15},
+        {"v5-empty-id.jig", 5, "", "", "", false, 13},
+        {"v4-gif.jig", 4, "OLD1", "Old", "", false, 17},
+        {"v3-png.jig", 3, "V3", "", "", true, 7},
+    };
+    for (const Variant& v : variants) {
+        jighandler::JigWriter writer;
+        writer.version = v.version;
+        writer.name = text("Caf\xe9 by the sea");
+        writer.description = text("A harbour at dusk.\rTwo lines.");
+        writer.packId = text(v.packId);
+        writer.packName = text(v.packName);
+        writer.imageUrl = text(v.url);
+        writer.desktopPictureAllowed = v.desktop;
+        writer.thumbnail = thumb;
+        writer.picture = pics[v.picture].second;
+        Bytes bytes;
+        std::string error;
+        if (!writer.build(bytes, error)) {
+            std::fprintf(stderr, "fuzz_seeds: %s: %s\n", v.file, error.c_str());
+            std::exit(1);
+        }
+        files.emplace_back(v.file, bytes);
+    }
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig <folder>\n");
+        return 1;
+    }
+    const std::string target = argv[1];
+    std::vector<std::pair<std::string, Bytes>> files;
+    if (target == "fuzz_image")
+        files = pictures();
+    else if (target == "fuzz_jig")
+        files = puzzles();
+    else {
+        std::fprintf(stderr, "fuzz_seeds: unknown target %s\n", argv[1]);
+        return 1;
+    }
+    for (const auto& [name, bytes] : files) {
+        const std::string path = std::string(argv[2]) + "/seed-" + name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+            std::fclose(file) != 0) {
+            std::perror(("fuzz_seeds: " + path).c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

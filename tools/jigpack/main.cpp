@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+// jigpack: writes a ".jig" puzzle file from a picture, a thumbnail and the
+// puzzle's texts.
+//
+//     jigpack [options] <output.jig>
+//
+//     --manifest FILE         read the settings below from FILE first
+//     --name TEXT             display name (required)
+//     --description TEXT      description (default: empty)
+//     --pack-id TEXT          pack id (required); from version 5 on, its
+//                             first four characters scramble the picture
+//     --pack-name TEXT        pack name (default: the pack id)
+//     --url TEXT              image address (default: none)
+//     --desktop-picture yes|no  whether the picture may become the desktop
+//                             picture (default: no)
+//     --version N             format version, 3 or more (default: 5)
+//     --thumbnail FILE        thumbnail picture, GIF, PNG or JPEG (required)
+//     --picture FILE          puzzle picture, GIF, PNG or JPEG (required)
+//
+// A manifest holds one "key = value" line per setting, with the option
+// names without their dashes as keys; blank lines and lines starting with
+// "#" are skipped, and picture paths are taken relative to the manifest's
+// folder. Options on the command line override the manifest. Texts are
+// UTF-8 and are stored as Windows Latin-1, which the game draws; a text
+// with a character outside Windows Latin-1 is an error. The pictures are
+// stored byte for byte, and each must decode.
+//
+// Errors go to standard error and the exit code is then 1; the output file
+// is only replaced by a complete one.
+
+#include "jigsaw/jighandler/JigInfo.h"
+#include "jigsaw/jighandler/JigWriter.h"
+#include "lang/Exception.h"
+#include "lang/TRelease.h"
+#include "platform/Windows1252.h"
+#include "window/Image.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kKeys[] = {"name",    "description",     "pack-id",   "pack-name", "url",
+                             "version", "desktop-picture", "thumbnail", "picture"};
+
+bool knownKey(const std::string& key) {
+    for (const char* k : kKeys)
+        if (key == k) return true;
+    return false;
+}
+
+std::string trim(const std::string& s) {
+    const size_t from = s.find_first_not_of(" \t\r");
+    if (from == std::string::npos) return "";
+    return s.substr(from, s.find_last_not_of(" \t\r") - from + 1);
+}
+
+void fail(const std::string& message) {
+    std::fprintf(stderr, "jigpack: %s\n", message.c_str());
+}
+
+// Adds the manifest's settings; paths become relative to its folder.
+bool readManifest(const std::string& path, std::map<std::string, std::string>& settings) {
+    std::ifstream in(path);
+    if (!in) {
+        fail("cannot open " + path);
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::string line;
+    bool ok = true;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = trim(line);
+        if (text.empty() || text[0] == '#') continue;
+        const size_t equals = text.find('=');
+        const std::string key = equals == std::string::npos ? text : trim(text.substr(0, equals));
+        if (equals == std::string::npos || !knownKey(key)) {
+            fail(path + ":" + std::to_string(number) + ": expected one of the settings = value");
+            ok = false;
+            continue;
+        }
+        std::string value = trim(text.substr(equals + 1));
+        if ((key == "thumbnail" || key == "picture") && !value.empty() &&
+            std::filesystem::path(value).is_relative())
+            value = (folder / value).string();
+        settings[key] = value;
+    }
+    return ok;
+}
+
+std::optional<std::vector<unsigned char>> readPicture(const std::string& what,
+                                                      const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail("cannot open the " + what + " " + path);
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    lang::TRelease<window::Image> image(
+        new window::Image(bytes.data(), static_cast<int>(bytes.size())));
+    if (!image->valid()) {
+        fail("the " + what + " " + path + " is not a GIF, PNG or JPEG picture that decodes");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool text(const std::map<std::string, std::string>& settings, const std::string& key,
+          lang::String& out) {
+    const auto it = settings.find(key);
+    if (it == settings.end()) return true;
+    std::string error;
+    const std::optional<std::string> latin1 = platform::utf8ToWindows1252(it->second, error);
+    if (!latin1) {
+        fail("the " + key + " cannot be stored: " + error);
+        return false;
+    }
+    out = lang::String(latin1->data(), 0, static_cast<int>(latin1->size()));
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: jigpack [--manifest FILE] [--name TEXT] [--description TEXT]\n"
+                         "               [--pack-id TEXT] [--pack-name TEXT] [--url TEXT]\n"
+                         "               [--desktop-picture yes|no] [--version N]\n"
+                         "               [--thumbnail FILE] [--picture FILE] <output.jig>\n");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    std::string manifest;
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) == 0) {
+            if (i + 1 >= argc) return usage();
+            const std::string key = arg.substr(2);
+            if (key == "manifest")
+                manifest = argv[++i];
+            else if (knownKey(key))
+                options[key] = argv[++i];
+            else
+                return usage();
+        } else if (output.empty()) {
+            output = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (output.empty()) return usage();
+
+    std::map<std::string, std::string> settings;
+    if (!manifest.empty() && !readManifest(manifest, settings)) return 1;
+    for (const auto& [key, value] : options)
+        settings[key] = value;
+
+    bool ok = true;
+    for (const char* required : {"name", "pack-id", "thumbnail", "picture"})
+        if (settings.find(required) == settings.end() || settings[required].empty()) {
+            fail(std::string("no ") + required + " given");
+            ok = false;
+        }
+    if (!ok) return usage();
+
+    jighandler::JigWriter writer;
+    ok = text(settings, "name", writer.name) && text(settings, "description", writer.description) &&
+         text(settings, "pack-id", writer.packId) && text(settings, "pack-name", writer.packName) &&
+         text(settings, "url", writer.imageUrl);
+    if (!ok) return 1;
+    if (const auto it = settings.find("version"); it != settings.end()) {
+        try {
+            size_t used = 0;
+            writer.version = std::stoi(it->second, &used);
+            if (used != it->second.size()) throw std::invalid_argument(it->second);
+        } catch (const std::exception&) {
+            fail("the version must be a number");
+            return 1;
+        }
+    }
+    if (const auto it = settings.find("desktop-picture"); it != settings.end()) {
+        if (it->second != "yes" && it->second != "no") {
+            fail("desktop-picture must be yes or no");
+            return 1;
+        }
+        writer.desktopPictureAllowed = it->second == "yes";
+    }
+    if (writer.version >= 5 && writer.packId.length() < 4)
+        std::fprintf(stderr, "jigpack: warning: a pack id shorter than four characters leaves "
+                             "part of the picture unscrambled\n");
+
+    auto thumbnail = readPicture("thumbnail", settings["thumbnail"]);
+    auto picture = readPicture("picture", settings["picture"]);
+    if (!thumbnail || !picture) return 1;
+    writer.thumbnail = std::move(*thumbnail);
+    writer.picture = std::move(*picture);
+
+    std::string error;
+    if (!writer.write(output, error)) {
+        fail(error);
+        return 1;
+    }
+    jighandler::JigInfo check;
+    try {
+        if (check.ReadInfo(lang::String(output.c_str()))) return 0;
+    } catch (lang::Exception* e) {
+        e->release();
+    }
+    fail(output + " does not read back as a puzzle file");
+    return 1;
+}

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+#include "window/decoders/PngReader.h"
+
+#include "platform/Surface.h"
+
+#include <bit>
+#include <csetjmp>
+#include <cstdint>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <png.h>
+
+namespace {
+
+// Cursor over the caller's bytes; libpng's I/O pointer for memory input.
+struct MemoryReader {
+    const unsigned char* next;
+    size_t left;
+};
+
+void user_read_fn(png_structp png, png_bytep dst, size_t n) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (n > reader->left)
+        png_error(png, "Read Error");
+    std::memcpy(dst, reader->next, n);
+    reader->next += n;
+    reader->left -= n;
+}
+
+// Signature (8 bytes), then the first chunk's length, type and the width and
+// height of IHDR.
+constexpr size_t kHeaderBytes = 24;
+
+// png_read_png makes every row of the picture before it returns any, so the
+// size is checked on the raw header first. A PNG must begin with its IHDR
+// chunk; one that does not is refused here, so the width and height read
+// here are the ones libpng would use.
+bool headerAllowed(const unsigned char* header) {
+    if (png_sig_cmp(header, 0, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return false;
+    return platform::Surface::sizeAllowed(png_get_uint_32(header + 16),
+                                          png_get_uint_32(header + 20));
+}
+
+// Everything a decode changes lives here, in the caller's frame: after
+// libpng's jump back, locals of the function that called setjmp would have
+// indeterminate values, but these do not.
+struct PngJob {
+    png_structp png;
+    png_infop info;
+    std::FILE* file;
+    MemoryReader reader;
+    unsigned char* pixels;
+    png_uint_32 width;
+    png_uint_32 height;
+    bool hasAlpha;
+};
+
+// False on any failure, with the structures still to be destroyed and
+// job.pixels (possibly null) still to be freed by the caller.
+bool decode(PngJob& job) {
+    if (setjmp(png_jmpbuf(job.png)))
+        return false;
+    if (job.file)
+        png_init_io(job.png, job.file);
+    else
+        png_set_read_fn(job.png, &job.reader, user_read_fn);
+    png_set_sig_bytes(job.png, 0);
+    // Rows come with 8 bits per channel, palettes and low bit depths
+    // expanded (palette transparency as an alpha channel), colours as
+    // blue, green, red.
+    png_read_png(job.png, job.info,
+                 PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_BGR, nullptr);
+
+    const png_uint_32 width = png_get_image_width(job.png, job.info);
+    const png_uint_32 height = png_get_image_height(job.png, job.info);
+    const int channels = png_get_channels(job.png, job.info);
+    if (!platform::Surface::sizeAllowed(width, height) || channels < 1 || channels > 4 ||
+        png_get_bit_depth(job.png, job.info) != 8 ||
+        png_get_rowbytes(job.png, job.info) < size_t(width) * channels)
+        return false;
+    png_bytepp rows = png_get_rows(job.png, job.info);
+    if (!rows)
+        return false;
+
+    job.pixels = static_cast<unsigned char*>(std::malloc(size_t(width) * height * 4));
+    if (!job.pixels)
+        return false;
+    uint32_t* out = reinterpret_cast<uint32_t*>(job.pixels);
+    for (png_uint_32 y = 0; y < height; ++y, out += width) {
+        const unsigned char* in = rows[y];
+        // Rows come in blue, green, red order, so a four-channel pixel read
+        // as a little-endian word is already 0xAARRGGBB.
+        if (channels == 4 && std::endian::native == std::endian::little) {
+            std::memcpy(out, in, size_t(width) * 4);
+            continue;
+        }
+        for (png_uint_32 x = 0; x < width; ++x, in += channels) {
+            switch (channels) {
+            case 1:
+                out[x] = 0xFF000000u | uint32_t(in[0]) * 0x010101u;
+                break;
+            case 2:
+                out[x] = uint32_t(in[1]) << 24 | uint32_t(in[0]) * 0x010101u;
+                break;
+            case 3:
+                out[x] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+                break;
+            default:
+                out[x] = uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+                break;
+            }
+        }
+    }
+    job.width = width;
+    job.height = height;
+    job.hasAlpha = channels == 2 || channels == 4;
+    return true;
+}
+
+} // namespace
+
+bool CheckPNG(const unsigned char* bytes) { return png_sig_cmp(bytes, 0, 4) == 0; }
+
+bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int& height,
+             unsigned char& hasAlpha) {
+    pixels = nullptr;
+    width = 0;
+    height = 0;
+    hasAlpha = 0;
+    if (!data || len < 0)
+        return false;
+
+    PngJob job{};
+    if (len == 0) {
+        job.file = std::fopen(data, "rb");
+        if (!job.file)
+            return false;
+        unsigned char header[kHeaderBytes];
+        if (std::fread(header, 1, kHeaderBytes, job.file) != kHeaderBytes ||
+            !headerAllowed(header) || std::fseek(job.file, 0, SEEK_SET) != 0) {
+            std::fclose(job.file);
+            return false;
+        }
+    } else {
+        job.reader.next = reinterpret_cast<const unsigned char*>(data);
+        job.reader.left = static_cast<size_t>(len);
+        if (job.reader.left < kHeaderBytes || !headerAllowed(job.reader.next))
+            return false;
+    }
+
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (job.png)
+        job.info = png_create_info_struct(job.png);
+    const bool ok = job.info && decode(job);
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    if (job.file)
+        std::fclose(job.file);
+    if (!ok) {
+        std::free(job.pixels);
+        return false;
+    }
+    pixels = job.pixels;
+    width = static_cast<int>(job.width);
+    height = static_cast<int>(job.height);
+    hasAlpha = job.hasAlpha ? 1 : 0;
+    return true;
+}
