@@ -55,5 +55,12 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 			$(FUZZ_BUILD)/corpus/$$t tests/data/fuzz/$$t || exit 1; \
 	done
 
+# A sheet of every image of the data file, and the screens composed from
+# them at 1024 x 768 and 640 x 480, to review the art.
+.PHONY: contact-sheet
+contact-sheet: build
+	assets/tools/contact-sheet $(BUILD)/assets/rsrc/datfile.txt $(BUILD)/Resources $(BUILD)/contact-sheet.png
+	assets/tools/mockups $(BUILD)/assets/rsrc/datfile.txt $(BUILD)/Resources $(BUILD)/mockups
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
