@@ -8,6 +8,8 @@
 #include "platform/PlatformIndependent.h"
 #include "platform/Shims.h"
 #include "platform/Surface.h"
+#include "window/CDC.h"
+#include "window/GraphicsI.h"
 #include "window/decoders/GifReader.h"
 #include "window/decoders/JpegReader.h"
 #include "window/decoders/PngReader.h"
@@ -141,7 +143,29 @@ bool Image::makeSystemObj() {
     return true;
 }
 
+platform::PixelBuffer Image::bitMapForCopyBits() {
+    if (!m_pixels || !makeSystemObj()) return platform::PixelBuffer{};
+    return platform::PixelBuffer::of(*m_world);
+}
+
+CDC* Image::getWriteDC() {
+    if (!m_pixels || !makeSystemObj()) return nullptr;
+    if (!m_drawSurface) m_drawSurface = new CDC(*m_world);
+    return m_drawSurface;
+}
+
+GraphicsI* Image::getGraphics() {
+    return new GraphicsI(*this, nullptr);
+}
+
 void Image::freePixels() {
+    if (m_drawSurface) {
+        // Contexts may still hold the surface; its port must not reach the
+        // pixels freed below.
+        m_drawSurface->detach();
+        m_drawSurface->release();
+        m_drawSurface = nullptr;
+    }
     if (m_world)
         delete m_world;
     else

@@ -3,6 +3,7 @@
 
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "platform/Raster.h"
 
 #include <cstdint>
 
@@ -11,6 +12,9 @@ class Surface;
 }
 
 namespace window {
+
+class CDC;
+class GraphicsI;
 
 // A picture of 32-bit pixels 0xAARRGGBB (one native word per pixel, rows top
 // to bottom), held either in a heap block or in an offscreen world, with a
@@ -40,6 +44,10 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // A new context drawing into this image, without compositor; the caller
+    // owns it.
+    virtual GraphicsI* getGraphics();
+
     // Row stride in bytes.
     virtual int getImageBufferWidth() const;
     // The first pixel, or null while the image is invalid.
@@ -65,6 +73,13 @@ public:
     // image has a world afterwards; when the world cannot be made, the heap
     // pixels stay as they were.
     bool makeSystemObj();
+    // The pixels of the image's world as a copy source, after giving the
+    // image a world; empty when it cannot have one.
+    platform::PixelBuffer bitMapForCopyBits();
+    // The drawing surface: a port on the image's world, made once and kept
+    // by the image until its pixels are freed. Null when the image cannot
+    // have a world.
+    CDC* getWriteDC();
 
     // Decodes len bytes, recognising the format by its first bytes. Any
     // pixels held before are freed; the source is kept.
@@ -98,6 +113,7 @@ private:
     void adoptHeapPixels(unsigned char* block, int w, int h);
 
     platform::Surface* m_world = nullptr;
+    CDC* m_drawSurface = nullptr;
     unsigned char* m_pixels = nullptr;
     int32_t m_height = 0;
     int32_t m_width = 0;

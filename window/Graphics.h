@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lang/Object.h"
+#include "util/RectangleNM.h"
+#include "window/tagPOINT.h"
+
+#include <atomic>
+#include <functional>
+
+namespace lang {
+class String;
+}
+namespace platform {
+class Port;
+}
+namespace util {
+class Polygon;
+class Region;
+} // namespace util
+
+namespace window {
+
+class Color;
+class FancyHelper;
+class Font;
+class Image;
+
+// The monitor held while a drawing context lets go of its drawing surface
+// record and its font: contexts made with create() share one record, and
+// they may be released on different threads.
+lang::Object& gMutex();
+
+// A drawing context: a clip, an offset added to every coordinate, a colour,
+// a font and a draw mode, over a port. Everything in the program draws
+// through one of these.
+//
+// Threads: a context is not locked; one thread uses it at a time. The Bezier
+// smoothness is read by the piece thread while the start dialog sets it.
+class Graphics : public lang::Object {
+public:
+    // Answers whether the image was drawn.
+    virtual bool drawImage(Image& image, int x, int y) = 0;
+    virtual bool drawImageShadow(Image& image, int x, int y) = 0;
+    virtual void setPixel(int x, int y, unsigned int argb) = 0;
+    // With the current colour.
+    virtual void setPixel(int x, int y) = 0;
+    // 0xAARRGGBB.
+    virtual unsigned int getPixel(int x, int y) = 0;
+    // 1 draws images additively; any other mode draws them normally.
+    // Answers the previous mode.
+    virtual int setDrawMode(int mode) = 0;
+    virtual void clipRect(int x, int y, int w, int h) = 0;
+    virtual void clipExclude(int x, int y, int w, int h) = 0;
+    // Replaces the clip by a copy of region, in port coordinates.
+    virtual void clipRgn(util::Region& region) = 0;
+    // A copy of the clip; the caller owns it.
+    virtual util::Region* getClipRgn() = 0;
+    virtual util::RectangleNM getClipBounds() = 0;
+    // A new context of the same kind; the caller owns it.
+    virtual Graphics* create() = 0;
+    // Lets go of the drawing surface record early.
+    virtual void dispose() = 0;
+    virtual void fillOval(int x, int y, int w, int h) = 0;
+    virtual void fillRect(int x, int y, int w, int h) = 0;
+    virtual void setColor(const Color& c) = 0;
+    // y names the baseline.
+    virtual void drawString(const lang::String& s, int x, int y) = 0;
+    virtual void drawBytes(unsigned char* bytes, int offset, int count, int x, int y) = 0;
+    virtual void drawLine(int x1, int y1, int x2, int y2) = 0;
+    virtual void drawPolygon(util::Polygon* polygon) = 0;
+    virtual void fillPolygon(util::Polygon* polygon) = 0;
+    // Shortened in the middle to the rectangle's width; r is not offset.
+    virtual void drawTruncated(const lang::String& s, const util::RectangleNM& r) = 0;
+    virtual void setFont(Font* font) = 0;
+    virtual void drawBezier(tagPOINT* points, int count, int x, int y, int scale) = 0;
+    virtual void fillBezier(tagPOINT* points, int count, int scale) = 0;
+    virtual void getOffset(int& x, int& y) = 0;
+    // Adds to the offset.
+    virtual void setOffset(int dx, int dy) = 0;
+    // The context's compositor, or null when it has none.
+    virtual FancyHelper* getFancyHelper() = 0;
+    virtual void beginDrawing() = 0;
+    virtual void endDrawing() = 0;
+    virtual platform::Port* getMacPort() = 0;
+    virtual void createDC() = 0;
+
+    bool typeof(const char* name) const override;
+    static const char* type() { return "Graphics"; }
+
+    // Straight segments per Bezier curve, 50 at start. The start dialog
+    // sets it with the cut style while the piece thread may be drawing.
+    static std::atomic<int> gBezierSmoothness;
+    static int getBezierSmoothness();
+    static void setBezierSmoothness(int smoothness);
+
+    // The point at t (0 <= t < 1) of the degree-p curve over points[0..p],
+    // times scale, each coordinate truncated toward zero. Evaluated in
+    // single precision exactly as below, because piece outlines (and so the
+    // pixels of every piece mask) depend on the rounding.
+    static tagPOINT calcBezier(tagPOINT* points, int p, double t, int scale);
+    // Calls visit with each parameter at which a curve is evaluated: t = 0,
+    // 1/s, 2/s, ... while below 1, where t accumulates in double precision
+    // and the smoothness s is read again for every step, so a change made
+    // meanwhile takes effect within the curve. A smoothness below 1 counts
+    // as 1 (it would never reach the end).
+    static void forEachBezierParameter(const std::function<void(double)>& visit);
+
+protected:
+    Graphics() = default;
+};
+
+} // namespace window
