@@ -396,33 +396,17 @@ void FancyHelper::fillRect(int* dst, int dstStridePixels, int dstHeight, int val
 
 void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
                        util::RectangleNM& clip, util::RectangleNM* part, bool dstHasAlpha) {
-    if (alphaBalance == 0 || !dst) return;
-    const int64_t stride = dstStrideBytes / 4;
-    auto* target = reinterpret_cast<uint32_t*>(dst);
-    if (m_shadowOn)
-        shadow(target, stride, dstHeight, int64_t(x) + m_shadowDx, int64_t(y) + m_shadowDy, clip,
-               part);
-    Placement p;
-    if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, clip, part, p)) return;
-
-    const bool balanced = balanceOn();
-    const bool vector = !balanced && alphaBalance <= kMaxVectorBalance;
-    RowFunction row;
-    if (vector)
-        row = dstHasAlpha ? drawRowNeutralOntoAlpha : drawRowNeutralOntoOpaque;
-    else if (dstHasAlpha)
-        row = balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>;
-    else
-        row = balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>;
-
-    for (int64_t r = 0; r < p.height; ++r)
-        row(target + static_cast<size_t>(p.y + r) * stride + p.x,
-            m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
-            static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance);
+    composite(Blend::Over, dst, dstStrideBytes, dstWidth, dstHeight, x, y, clip, part, dstHasAlpha);
 }
 
 void FancyHelper::drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
                           util::RectangleNM& clip, util::RectangleNM* part, bool dstHasAlpha) {
+    composite(Blend::Add, dst, dstStrideBytes, dstWidth, dstHeight, x, y, clip, part, dstHasAlpha);
+}
+
+void FancyHelper::composite(Blend blend, int* dst, int dstStrideBytes, int dstWidth, int dstHeight,
+                            int x, int y, const util::RectangleNM& clip,
+                            const util::RectangleNM* part, bool dstHasAlpha) {
     if (alphaBalance == 0 || !dst) return;
     const int64_t stride = dstStrideBytes / 4;
     auto* target = reinterpret_cast<uint32_t*>(dst);
@@ -432,15 +416,21 @@ void FancyHelper::drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHei
     Placement p;
     if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, clip, part, p)) return;
 
+    // The rows are specialised by destination alpha and balance, so the
+    // common neutral case does no balance arithmetic at all.
     const bool balanced = balanceOn();
     const bool vector = !balanced && alphaBalance <= kMaxVectorBalance;
+    const bool add = blend == Blend::Add;
     RowFunction row;
     if (vector)
-        row = dstHasAlpha ? addRowNeutralOntoAlpha : addRowNeutralOntoOpaque;
+        row = add ? (dstHasAlpha ? addRowNeutralOntoAlpha : addRowNeutralOntoOpaque)
+                  : (dstHasAlpha ? drawRowNeutralOntoAlpha : drawRowNeutralOntoOpaque);
     else if (dstHasAlpha)
-        row = balanced ? addRowScalar<true, true> : addRowScalar<true, false>;
+        row = add ? (balanced ? addRowScalar<true, true> : addRowScalar<true, false>)
+                  : (balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>);
     else
-        row = balanced ? addRowScalar<false, true> : addRowScalar<false, false>;
+        row = add ? (balanced ? addRowScalar<false, true> : addRowScalar<false, false>)
+                  : (balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>);
 
     for (int64_t r = 0; r < p.height; ++r)
         row(target + static_cast<size_t>(p.y + r) * stride + p.x,

@@ -184,6 +184,10 @@ public:
 
 private:
     struct Placement;
+    enum class Blend { Over, Add };
+    void composite(Blend blend, int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x,
+                   int y, const util::RectangleNM& clip, const util::RectangleNM* part,
+                   bool dstHasAlpha);
     bool place(int64_t dstWidth, int64_t dstHeight, int64_t x, int64_t y,
                const util::RectangleNM& clip, const util::RectangleNM* part, Placement& out) const;
     void shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight, int64_t x, int64_t y,
