@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+#include "sprite/FancyContainer.h"
+
+#include "lang/IntArray.h"
+#include "lang/Lock.h"
+#include "lang/TRelease.h"
+#include "platform/Shims.h"
+#include "sprite/AnimateSprite.h"
+#include "window/Color.h"
+#include "window/FancyHelper.h"
+#include "window/Graphics.h"
+#include "window/GraphicsI.h"
+#include "window/Image.h"
+
+namespace sprite {
+
+// Enters "FancyContainer" into the class registry for the program's whole run.
+static FancyContainer::FancyContainerClass s_CLASS;
+
+namespace {
+
+// Every child went through add, which refuses anything but a Sprite.
+Sprite* asSprite(lang::Object* child) {
+    return static_cast<Sprite*>(static_cast<SpriteBase*>(child));
+}
+
+} // namespace
+
+FancyContainer::FancyContainer() {
+    m_width = 1;
+    m_height = 1;
+    refresh();
+}
+
+FancyContainer::FancyContainer(int w, int h) {
+    m_width = w;
+    m_height = h;
+    setupImage();
+}
+
+// Members go in reverse order: the dirty area, then the children (the list
+// drops its references), then the Sprite parts with any cache image.
+FancyContainer::~FancyContainer() = default;
+
+bool FancyContainer::typeof(const char* name) const {
+    return strcmpi(name, "FancyContainer") == 0 || Sprite::typeof(name);
+}
+
+bool FancyContainer::init(window::ImageArray&, lang::IntArray& ints) {
+    // Data files come from outside: a short list is refused, not overread.
+    if (ints.length < 4) return false;
+    m_width = ints[2];
+    m_height = ints[3];
+    setPosition(ints[0], ints[1]);
+    return true;
+}
+
+void FancyContainer::setData(DataLoader&) {}
+
+void FancyContainer::setSize(int w, int h) {
+    addToBounding();
+    m_width = w;
+    m_height = h;
+    setupImage();
+    addToBounding();
+}
+
+void FancyContainer::setupImage() {
+    setImage(nullptr);
+    refresh();
+}
+
+void FancyContainer::setBGColor(const window::Color& color) {
+    m_hasBackground = true;
+    m_bgColor = color.getRGB();
+    addToBounding();
+}
+
+void FancyContainer::refresh() {
+    m_localDirty.addRect(0, 0, m_width, m_height);
+    addToBounding();
+}
+
+void FancyContainer::refresh(util::RectangleNM& r) {
+    m_localDirty.addRect(&r);
+    util::RectangleNM moved(r);
+    moved.move(m_x, m_y);
+    Sprite::addToBounding(moved);
+}
+
+void FancyContainer::refreshChild(SpriteBase* child) {
+    if (!child->visible()) return;
+    util::RectangleNM area(*child->getBounding());
+    refresh(area);
+}
+
+int FancyContainer::add(SpriteBase* child) {
+    if (!child || !child->typeof(Sprite::type())) return 0;
+    lang::TRelease<SpriteBase> hold(child);
+    child->addRef();
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        m_children.removeElement(child);
+        m_children.addElement(child);
+    }
+    refreshChild(child);
+    return 1;
+}
+
+int FancyContainer::add(SpriteBase* child, SpriteBase* after) {
+    if (!child || !child->typeof(Sprite::type())) return 0;
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    lang::TRelease<SpriteBase> hold(child);
+    child->addRef();
+    m_children.removeElement(child);
+    const int index = after ? m_children.indexOf(after) + 1 : 0;
+    m_children.insertElementAt(child, index);
+    refreshChild(child);
+    return 1;
+}
+
+int FancyContainer::remove(SpriteBase* child) {
+    if (!child || !child->typeof(Sprite::type())) return 0;
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    if (m_children.contains(child)) {
+        refreshChild(child);
+        m_children.removeElement(child);
+    }
+    return 1;
+}
+
+SpriteBase* FancyContainer::elementAt(int i) {
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    if (i < 0 || i >= m_children.size()) return nullptr;
+    return static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+}
+
+int FancyContainer::getChildCount() {
+    return m_children.size();
+}
+
+void FancyContainer::reloadAll() {
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    for (int i = 0; i < m_children.size(); ++i) {
+        lang::Object* child = m_children.elementAtUnsafe(i);
+        if (child && child->typeof(Sprite::type())) asSprite(child)->reloadImage();
+    }
+}
+
+void FancyContainer::unloadAll() {
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    for (int i = 0; i < m_children.size(); ++i) {
+        lang::Object* child = m_children.elementAtUnsafe(i);
+        if (child && child->typeof(Sprite::type())) asSprite(child)->unloadImage();
+    }
+}
+
+void FancyContainer::setAnimateSpritesPaused(bool paused) {
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    for (int i = 0; i < m_children.size(); ++i) {
+        lang::Object* child = m_children.elementAtUnsafe(i);
+        if (child && child->typeof(AnimateSprite::type()))
+            static_cast<AnimateSprite*>(asSprite(child))->setPaused(paused);
+    }
+}
+
+void FancyContainer::setColorBalance(int alpha, int red, int green, int blue) {
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    for (int i = 0; i < m_children.size(); ++i) {
+        lang::Object* child = m_children.elementAtUnsafe(i);
+        if (child) asSprite(child)->setColorBalance(alpha, red, green, blue);
+    }
+}
+
+bool FancyContainer::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {
+    if (m_fadingIn) {
+        window::FancyHelper* fancy = getFancy();
+        int alpha = fancy->getAlphaBalance() + m_fadeStep;
+        if (alpha >= 128) {
+            alpha = 128;
+            m_fadingIn = false;
+        }
+        fancy->setAlphaBalance(alpha);
+        addToBounding();
+    } else if (m_fadingOut) {
+        window::FancyHelper* fancy = getFancy();
+        const int alpha = fancy->getAlphaBalance() - m_fadeStep;
+        if (alpha > 0) {
+            fancy->setAlphaBalance(alpha);
+            addToBounding();
+        } else {
+            show(false);
+            m_fadingOut = false;
+        }
+    }
+    bool result = Sprite::nextFrame(time, rect, region);
+
+    util::Region childRegion;
+    const util::RectangleNM bounds(0, 0, m_width, m_height);
+    bool changed = false;
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        for (int i = 0; i < m_children.size(); ++i) {
+            auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+            if (!child) continue;
+            util::RectangleNM tmp(0, 0, 0, 0);
+            if (!child->nextFrame(time, tmp, childRegion)) continue;
+            tmp.intersect(bounds);
+            if (tmp.width <= 0) continue;
+            changed = true;
+            if (m_visibleNow) {
+                tmp.move(m_x, m_y);
+                addToRect(rect, tmp);
+            }
+        }
+    }
+    if (changed) {
+        childRegion.intersectRect(0, 0, m_width, m_height);
+        m_localDirty.addRegion(childRegion);
+        if (m_visibleNow) {
+            childRegion.move(m_x, m_y);
+            region.addRegion(childRegion);
+            result = true;
+        }
+    }
+    return result;
+}
+
+void FancyContainer::drawChildSprites(window::Graphics* g, util::Region* region) {
+    for (int i = 0; i < m_children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+        if (child && region->inRegion(*child->getBounding())) child->drawSprite(*g);
+    }
+}
+
+void FancyContainer::drawSprite(window::Graphics& g) {
+    if (!m_visibleNow) return;
+    if (m_fadingIn || m_fadingOut || m_cached) {
+        drawCached(g);
+        return;
+    }
+    lang::TRelease<window::Graphics> c(g.create());
+    c->clipRect(m_x, m_y, m_width, m_height);
+    c->setOffset(m_x, m_y);
+    if (m_hasBackground) {
+        c->setColor(window::Color(static_cast<int>(m_bgColor)));
+        c->fillRect(0, 0, m_width, m_height);
+    }
+    lang::TRelease<util::Region> clipRegion(c->getClipRgn());
+    int ox = 0;
+    int oy = 0;
+    c->getOffset(ox, oy);
+    clipRegion->move(-ox, -oy);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        drawChildSprites(c, clipRegion);
+    }
+    c->dispose();
+    m_localDirty.reset();
+}
+
+// Children are drawn into an image of their own, which is then drawn with
+// this sprite's clip, exclude and colour parameters, so that a fade shows.
+void FancyContainer::drawCached(window::Graphics& g) {
+    lang::TRelease<window::Image> image(holdImage());
+    if (!image) {
+        auto* made = new window::Image(m_width, m_height, 2, true);
+        made->setHasAlpha(true);
+        setImage(made);
+        made->release();
+        image = holdImage();
+    }
+    if (!m_localDirty.isEmpty()) {
+        if (!m_hasBackground) {
+            // Clearing ignores any clip, so the whole image is drawn again.
+            image->clear(0, 0, m_width, m_height);
+            m_localDirty.addRect(0, 0, m_width, m_height);
+        }
+        lang::TRelease<window::GraphicsI> ic(image->getGraphics());
+        ic->clipRgn(m_localDirty);
+        if (m_hasBackground) {
+            ic->setColor(window::Color(static_cast<int>(m_bgColor)));
+            ic->fillRect(0, 0, m_width, m_height);
+        }
+        {
+            lang::Lock lock(m_children, lang::Lock::NoRef);
+            drawChildSprites(ic, &m_localDirty);
+        }
+        ic->dispose();
+        m_localDirty.reset();
+    }
+    Sprite::drawSprite(g);
+}
+
+} // namespace sprite
