@@ -5,11 +5,12 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_image fuzz_jig
+FUZZ_TARGETS := fuzz_image fuzz_jig fuzz_compound
 
-.PHONY: run test test-sanitize build deps bench fuzz clean
+.PHONY: run test test-sanitize test-tsan build deps bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +34,21 @@ test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The engine's threads under ThreadSanitizer: the canvas, its threads, the
+# loader and the end-to-end run of a tiny game on a virtual display.
+TSAN_TESTS := EndToEnd*:CanvasThreads*:InputPasses*:InputThreadRun*:Render*:Loader*:GameCanvas*:CanvasWindow*:User*
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DPELMAROO_TSAN=ON -DPELMAROO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# ThreadSanitizer's runtime cannot live with the address-space randomisation
+# of recent kernels, so its programs (the build's tools too) run without it.
+NO_ASLR := setarch $(shell uname -m) -R
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	$(NO_ASLR) cmake --build $(TSAN_BUILD) -j $(JOBS) --target sprite_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		SDL_AUDIODRIVER=dummy PELMAROO_RESOURCES=$$PWD/Resources \
+		$(NO_ASLR) xvfb-run -a tests/sprite_tests --gtest_filter='$(TSAN_TESTS)'
 
 bench: build
 	$(BUILD)/bench/pelmaroo_bench
@@ -63,4 +79,4 @@ contact-sheet: build
 	assets/tools/mockups $(BUILD)/assets/rsrc/datfile.txt $(BUILD)/Resources $(BUILD)/mockups
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -2,15 +2,17 @@
 // fuzz_seeds: writes the starting corpus of a fuzz target, so that no binary
 // seed has to be kept in the repository.
 //
-//     fuzz_seeds fuzz_image|fuzz_jig <folder>
+//     fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound <folder>
 //
 // The pictures are small and varied: PNG of every colour type and bit depth
 // the reader meets (interlaced too), baseline, progressive, grayscale and
 // restart-marker JPEGs, and GIFs with and without transparency, interlace
 // and local colour tables. The puzzle files wrap some of them in every
-// version and pack-id form.
+// version and pack-id form, and the archives hold some of them, with an
+// empty slot.
 
 #include "jigsaw/jighandler/JigWriter.h"
+#include "sprite/CompoundArchive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -319,11 +321,41 @@ std::vector<std::pair<std::string, Bytes>> puzzles() {
     return files;
 }
 
+// A compound image archive of the pictures; null leaves an empty slot.
+Bytes archive(const std::vector<const Bytes*>& entries) {
+    Bytes out;
+    auto put = [&out](size_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(v >> shift));
+    };
+    size_t total = 8;
+    for (const Bytes* e : entries)
+        total += 4 + (e ? e->size() : 0);
+    put(entries.size());
+    put(total);
+    for (const Bytes* e : entries) {
+        put(e ? e->size() : 0);
+        if (e)
+            for (unsigned char b : *e)
+                out.push_back(b ^ sprite::kCompoundMask);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, Bytes>> archives() {
+    const auto pics = pictures();
+    return {
+        {"png-empty-jpeg.bin", archive({&pics[6].second, nullptr, &pics[11].second})},
+        {"gif-gif.bin", archive({&pics[15].second, &pics[16].second})},
+        {"one-gif.bin", archive({&pics[16].second})},
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig <folder>\n");
+        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound <folder>\n");
         return 1;
     }
     const std::string target = argv[1];
@@ -332,6 +364,8 @@ int main(int argc, char** argv) {
         files = pictures();
     else if (target == "fuzz_jig")
         files = puzzles();
+    else if (target == "fuzz_compound")
+        files = archives();
     else {
         std::fprintf(stderr, "fuzz_seeds: unknown target %s\n", argv[1]);
         return 1;

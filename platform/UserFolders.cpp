@@ -134,7 +134,7 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
 
 std::string picturesFolder() {
     const std::string home = homeFolder();
-    const std::string config = baseFolder("XDG_CONFIG_HOME", "/.config");
+    const std::string config = configFolder();
     std::optional<std::string> found;
     if (!config.empty()) {
         std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
@@ -148,6 +148,8 @@ std::string picturesFolder() {
         return *found;
     return home.empty() ? "" : home + "/Pictures";
 }
+
+std::string configFolder() { return baseFolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string temporaryFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -12,6 +12,11 @@ namespace platform {
 // folder that we can find.
 std::string picturesFolder();
 
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config. The folder is not created. "" when the user has no
+// home folder that we can find.
+std::string configFolder();
+
 // A folder for files that need not outlive the session: $XDG_RUNTIME_DIR
 // when it is a folder of ours that nobody else may enter; else a private
 // (0700) folder with a unique name made under the user's cache folder, or

@@ -45,6 +45,7 @@ public:
     virtual void setImage(window::Image* img, int cols, int rows);
     virtual bool Animating() const;
     virtual void setPaused(bool p);
+    bool isPaused() const { return m_paused; }
     virtual void setDestination(int x, int y, int steps);
     // An n of -1 keeps a fade in progress running towards the new target.
     virtual void setAlphaDestination(int alpha, int steps);

@@ -109,7 +109,7 @@ protected:
     std::atomic<bool> m_dirty{false};
     util::RectangleNM m_dirtyRect;
 
-private:
+    // Also taken by subclasses that swap the image without Sprite::setImage.
     std::mutex m_imageLock;
 };
 

@@ -40,8 +40,9 @@ bool AudioClip::typeof(const char* name) const {
 bool AudioClip::initialize(void* /*hwnd*/, int mixBuffer, bool forceOutput) {
     lang::Lock lock(gMutex, lang::Lock::NoRef);
     if (s_bInitialized) return true;
-    // FIXME: the toolkit has no windows yet to give the front window's event
-    // target; commands are posted to the main task's queue without one.
+    // Commands go straight to the main task's queue, where the frame's
+    // handler would run them the same way; a straight post also outlives a
+    // window that is closing while its clips are stopped.
     gTarget = nullptr;
     const int output = forceOutput ? SoundKit::kOutputSilent : SoundKit::kOutputDevice;
     s_bInitialized = SoundKit::start(kMixRate, kChannels, output, mixBuffer);

@@ -26,7 +26,10 @@ typedef uint32_t U32x8 __attribute__((vector_size(32)));
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
 typedef uint8_t U8x32 __attribute__((vector_size(32)));
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The clone chooser runs while the program is being loaded, before a
+// ThreadSanitizer runtime could follow it, so thread-checked builds keep one
+// version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PEL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PEL_ROW_CLONES

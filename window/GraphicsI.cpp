@@ -100,8 +100,11 @@ bool GraphicsI::drawImage(Image& image, int x, int y) {
     }
     // Rectangle by rectangle from the top left, so that nothing is drawn
     // outside the clip region.
+    // A canvas's dirty region holds a rectangle or more per moving sprite;
+    // only those the picture covers are walked.
+    clip->intersectRect(left, top, image.getWidth(), image.getHeight());
     const platform::Region* region = clip->getHandle();
-    const int n = region->rectCount();
+    const int n = region ? region->rectCount() : 0;
     for (int i = 0; i < n; ++i) {
         const platform::Box b = region->rectAt(i);
         util::RectangleNM r(b.left, b.top, b.right - b.left, b.bottom - b.top);

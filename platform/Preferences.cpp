@@ -1,0 +1,533 @@
+// SPDX-License-Identifier: MIT
+#include "platform/Preferences.h"
+
+#include "platform/UserFolders.h"
+#include "platform/Windows1252.h"
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char kFolderName[] = "pelmaroo";
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// XML cannot carry NUL or most control characters, so the bytes below 0x20
+// other than tab and line feed are written as U+F000 + byte, the private-use
+// characters that Services for Macintosh uses for the same purpose. No
+// Windows-1252 byte decodes to them, so reading them back is unambiguous.
+// Carriage return is mapped too: a parser would turn it into a line feed.
+constexpr char32_t kControlBase = 0xF000;
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string textOfBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const unsigned char b : bytes) {
+        if (b < 0x20 && b != '\t' && b != '\n')
+            appendUtf8(out, kControlBase + b);
+        else
+            appendUtf8(out, windows1252ToUnicode(b));
+    }
+    return out;
+}
+
+// The program's bytes of a text of the file. Characters that Windows-1252
+// lacks, and bytes that are not UTF-8, become '?'. Unlike utf8ToWindows1252
+// this takes back the five undefined bytes that windows1252ToUtf8 passes
+// through as C1 controls, so that every byte survives.
+std::string bytesOfText(std::string_view utf8) {
+    static const std::map<char32_t, unsigned char> kBytes = [] {
+        std::map<char32_t, unsigned char> bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes.emplace(windows1252ToUnicode(static_cast<unsigned char>(b)),
+                          static_cast<unsigned char>(b));
+        for (int b = 0; b < 0x20; ++b)
+            bytes[kControlBase + b] = static_cast<unsigned char>(b);
+        return bytes;
+    }();
+
+    std::string out;
+    out.reserve(utf8.size());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        int extra = 0;
+        char32_t cp = lead;
+        char32_t minimum = 0;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0)
+                extra = 1, cp = lead & 0x1F, minimum = 0x80;
+            else if ((lead & 0xF0) == 0xE0)
+                extra = 2, cp = lead & 0x0F, minimum = 0x800;
+            else if ((lead & 0xF8) == 0xF0)
+                extra = 3, cp = lead & 0x07, minimum = 0x10000;
+            else
+                extra = -1;
+        }
+        bool valid = extra >= 0;
+        for (int k = 1; valid && k <= extra; ++k) {
+            if (i + k >= n || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        if (!valid || cp < minimum || cp > 0x10FFFF) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const auto found = kBytes.find(cp);
+        out += found == kBytes.end() ? '?' : static_cast<char>(found->second);
+        i += 1 + static_cast<size_t>(extra);
+    }
+    return out;
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const unsigned char* data, size_t size) {
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t chunk = uint32_t{data[i]} << 16 |
+                               (i + 1 < size ? uint32_t{data[i + 1]} << 8 : 0) |
+                               (i + 2 < size ? uint32_t{data[i + 2]} : 0);
+        out += kBase64[chunk >> 18];
+        out += kBase64[(chunk >> 12) & 63];
+        out += i + 1 < size ? kBase64[(chunk >> 6) & 63] : '=';
+        out += i + 2 < size ? kBase64[chunk & 63] : '=';
+    }
+    return out;
+}
+
+// Whitespace between the characters is allowed, as property lists wrap
+// their blocks into lines.
+std::optional<std::string> unbase64(std::string_view text) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    int padding = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        const char* at = c ? std::strchr(kBase64, c) : nullptr;
+        if (!at || padding > 0) return std::nullopt;
+        bits = bits << 6 | static_cast<uint32_t>(at - kBase64);
+        if (++count == 4) {
+            out += static_cast<char>(bits >> 16);
+            out += static_cast<char>(bits >> 8);
+            out += static_cast<char>(bits);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 1 || padding > 2 || (padding > 0 && count + padding != 4)) return std::nullopt;
+    if (count == 2) out += static_cast<char>(bits >> 4);
+    if (count == 3) {
+        out += static_cast<char>(bits >> 10);
+        out += static_cast<char>(bits >> 2);
+    }
+    return out;
+}
+
+std::optional<int32_t> integerOfText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The text of an element that holds nothing but text; nothing when it has
+// elements inside.
+std::optional<std::string> plainText(const pugi::xml_node& node) {
+    std::string text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+        else if (child.type() == pugi::node_element)
+            return std::nullopt;
+    }
+    return text;
+}
+
+pugi::xml_node nextElement(pugi::xml_node node) {
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+struct StringWriter : pugi::xml_writer {
+    void write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+    std::string text;
+};
+
+// The domain's bytes as a file name: a slash would lead out of the folder,
+// so it is escaped with '%' and two hex digits, as are '%' and the control
+// bytes.
+std::string fileNameOf(std::string_view domain) {
+    std::string name;
+    for (const unsigned char b : domain) {
+        if (b == '/' || b == '%' || b < 0x20) {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", b);
+            name += escape;
+        } else {
+            appendUtf8(name, windows1252ToUnicode(b));
+        }
+    }
+    return name + ".plist";
+}
+
+std::string folderOfDomains() {
+    const std::string config = configFolder();
+    return config.empty() ? "" : config + "/" + kFolderName;
+}
+
+// Makes the folder and any missing parents, private to the user as the
+// base directory rules ask.
+bool makeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves the file to a name beside it that nothing else has. A hard link
+// never replaces an existing file, so an earlier corrupt copy is kept too.
+std::optional<std::string> keepAside(const std::string& path) {
+    const std::string base = path + ".corrupt-" + timestamp();
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            if (unlink(path.c_str()) != 0) {
+                unlink(aside.c_str());
+                return std::nullopt;
+            }
+            return aside;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+std::mutex gRegistryMutex;
+// Stores live for the rest of the run once opened, so every part of the
+// program that opens a domain sees the same dictionary and no two copies
+// overwrite each other's keys. Guarded by gRegistryMutex.
+std::map<std::string, std::shared_ptr<Preferences>>& registry() {
+    static std::map<std::string, std::shared_ptr<Preferences>> stores;
+    return stores;
+}
+
+} // namespace
+
+std::string Preferences::pathOf(std::string_view domain) {
+    const std::string folder = folderOfDomains();
+    return folder.empty() ? "" : folder + "/" + fileNameOf(domain);
+}
+
+std::shared_ptr<Preferences> Preferences::open(std::string_view domain) {
+    const std::string folder = folderOfDomains();
+    if (folder.empty()) {
+        // Without a home folder the settings live for this run only.
+        std::lock_guard<std::mutex> lock(gRegistryMutex);
+        std::shared_ptr<Preferences>& store =
+            registry()[std::string(1, '\0') + std::string(domain)];
+        if (!store) store.reset(new Preferences("", std::string(domain)));
+        return store;
+    }
+    return openInFolder(folder, domain);
+}
+
+std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder,
+                                                       std::string_view domain) {
+    const std::string path = folder + "/" + fileNameOf(domain);
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    std::shared_ptr<Preferences>& store = registry()[path];
+    if (!store) {
+        store.reset(new Preferences(path, std::string(domain)));
+        store->load();
+    }
+    return store;
+}
+
+Preferences::Preferences(std::string path, std::string domain)
+    : m_path(std::move(path)), m_domain(std::move(domain)) {}
+
+void Preferences::load() {
+    int error = 0;
+    const std::optional<std::string> text = readWholeFile(m_path, error);
+    if (!text) {
+        if (error == ENOENT) return;
+        std::fprintf(stderr,
+                     "pelmaroo: cannot read the preferences file %s (%s); its settings are not "
+                     "used, and it is left as it is\n",
+                     m_path.c_str(), std::strerror(error));
+        m_mustNotWrite = true;
+        return;
+    }
+    std::map<std::string, Value, std::less<>> values;
+    const std::string problem = parse(*text, values);
+    if (problem.empty()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_values = std::move(values);
+        return;
+    }
+    if (const std::optional<std::string> aside = keepAside(m_path)) {
+        std::fprintf(stderr,
+                     "pelmaroo: the preferences file %s cannot be parsed (%s); it is kept as %s "
+                     "and the settings start empty\n",
+                     m_path.c_str(), problem.c_str(), aside->c_str());
+    } else {
+        std::fprintf(stderr,
+                     "pelmaroo: the preferences file %s cannot be parsed (%s) nor be moved aside "
+                     "(%s); the settings start empty and are not saved\n",
+                     m_path.c_str(), problem.c_str(), std::strerror(errno));
+        m_mustNotWrite = true;
+    }
+}
+
+std::string Preferences::parse(std::string_view text,
+                               std::map<std::string, Value, std::less<>>& out) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result =
+        doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result)
+        return std::string(result.description()) + " at byte " + std::to_string(result.offset);
+    const pugi::xml_node plist = doc.document_element();
+    if (std::strcmp(plist.name(), "plist") != 0) return "the root element is not a plist";
+    const pugi::xml_node dict = nextElement(plist.first_child());
+    if (std::strcmp(dict.name(), "dict") != 0) return "the plist holds no dict";
+
+    for (pugi::xml_node node = nextElement(dict.first_child()); node;
+         node = nextElement(node.next_sibling())) {
+        const std::optional<std::string> keyText = plainText(node);
+        if (std::strcmp(node.name(), "key") != 0 || !keyText)
+            return std::string("a <") + node.name() + "> stands where a key belongs";
+        const pugi::xml_node valueNode = nextElement(node.next_sibling());
+        if (!valueNode) return "the last key has no value";
+        node = valueNode;
+
+        Value value{Kind::Foreign, 0, {}};
+        const std::optional<std::string> content = plainText(valueNode);
+        const std::string_view name = valueNode.name();
+        if (name == "key") {
+            return "a key follows a key";
+        } else if (name == "integer" && content) {
+            if (const std::optional<int32_t> n = integerOfText(*content))
+                value = Value{Kind::Integer, *n, {}};
+        } else if (name == "string" && content) {
+            value = Value{Kind::String, 0, bytesOfText(*content)};
+        } else if (name == "data" && content) {
+            if (std::optional<std::string> bytes = unbase64(*content))
+                value = Value{Kind::Data, 0, std::move(*bytes)};
+        }
+        if (value.kind == Kind::Foreign) {
+            StringWriter writer;
+            valueNode.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            value.bytes = std::move(writer.text);
+        }
+        // A key given twice keeps its last value.
+        out.insert_or_assign(bytesOfText(*keyText), std::move(value));
+    }
+    return "";
+}
+
+std::string Preferences::serialize() const {
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    doc.append_child(pugi::node_doctype)
+        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+    pugi::xml_node plist = doc.append_child("plist");
+    plist.append_attribute("version") = "1.0";
+    pugi::xml_node dict = plist.append_child("dict");
+
+    const auto appendText = [](pugi::xml_node element, const std::string& text) {
+        if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());
+    };
+    for (const auto& [key, value] : m_values) {
+        appendText(dict.append_child("key"), textOfBytes(key));
+        switch (value.kind) {
+        case Kind::Integer:
+            appendText(dict.append_child("integer"), std::to_string(value.integer));
+            break;
+        case Kind::String:
+            appendText(dict.append_child("string"), textOfBytes(value.bytes));
+            break;
+        case Kind::Data:
+            appendText(dict.append_child("data"),
+                       base64(reinterpret_cast<const unsigned char*>(value.bytes.data()),
+                              value.bytes.size()));
+            break;
+        case Kind::Foreign:
+            // It was parsed from the file, so it parses again.
+            dict.append_buffer(value.bytes.data(), value.bytes.size(), kParseOptions,
+                               pugi::encoding_utf8);
+            break;
+        }
+    }
+    StringWriter writer;
+    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return std::move(writer.text);
+}
+
+std::optional<int32_t> Preferences::getInt(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_values.find(key);
+    if (found == m_values.end() || found->second.kind != Kind::Integer) return std::nullopt;
+    return found->second.integer;
+}
+
+std::optional<std::string> Preferences::getString(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_values.find(key);
+    if (found == m_values.end() || found->second.kind != Kind::String) return std::nullopt;
+    return found->second.bytes;
+}
+
+std::optional<std::vector<unsigned char>> Preferences::getData(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_values.find(key);
+    if (found == m_values.end() || found->second.kind != Kind::Data) return std::nullopt;
+    const std::string& bytes = found->second.bytes;
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+void Preferences::set(std::string_view key, Value value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values.insert_or_assign(std::string(key), std::move(value));
+    m_dirty = true;
+}
+
+void Preferences::setInt(std::string_view key, int32_t value) {
+    set(key, Value{Kind::Integer, value, {}});
+}
+
+void Preferences::setString(std::string_view key, std::string_view value) {
+    set(key, Value{Kind::String, 0, std::string(value)});
+}
+
+void Preferences::setData(std::string_view key, const void* data, std::size_t size) {
+    set(key, Value{Kind::Data, 0, size ? std::string(static_cast<const char*>(data), size) : ""});
+}
+
+void Preferences::remove(std::string_view key) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_values.find(key);
+    if (found == m_values.end()) return;
+    m_values.erase(found);
+    m_dirty = true;
+}
+
+std::vector<std::string> Preferences::keys() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> keys;
+    keys.reserve(m_values.size());
+    for (const auto& entry : m_values)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+bool Preferences::synchronize() {
+    std::lock_guard<std::mutex> order(m_writeMutex);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_dirty) return true;
+        if (m_mustNotWrite || m_path.empty()) {
+            std::fprintf(stderr, "pelmaroo: the preferences of %s cannot be saved%s\n",
+                         windows1252ToUtf8(m_domain).c_str(),
+                         m_path.empty() ? ": there is no home folder" : "");
+            return false;
+        }
+        text = serialize();
+        m_dirty = false;
+    }
+    const std::string folder = m_path.substr(0, m_path.rfind('/'));
+    const bool written =
+        makeFolders(folder) && writeFileAtomically(m_path, text.data(), text.size());
+    if (!written) {
+        const int error = errno;
+        std::fprintf(stderr, "pelmaroo: cannot save the preferences file %s (%s)\n", m_path.c_str(),
+                     std::strerror(error));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dirty = true;
+    }
+    return written;
+}
+
+} // namespace platform

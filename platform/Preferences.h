@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The user's preferences of one domain: 32-bit integers, strings and byte
+// blocks by key, kept in the property-list file
+// $XDG_CONFIG_HOME/pelmaroo/<domain>.plist.
+//
+// Keys, strings and the domain are the program's Windows-1252 bytes; the
+// file holds them as UTF-8, and any byte survives the trip. Changes stay in
+// memory until synchronize, which replaces the file atomically; what is not
+// synchronised is lost at the end of the run. A file that
+// cannot be parsed is renamed aside and never overwritten; the store then
+// starts empty.
+//
+// Threads: every operation may run on any thread. The dictionary is guarded
+// by m_mutex; m_writeMutex orders the writes so that a later state never
+// lands on disk before an earlier one.
+class Preferences {
+public:
+    // The store of a domain. The first open of a file reads it; later ones
+    // answer the same store, which lives for the rest of the run. The
+    // folder is looked up at each call.
+    static std::shared_ptr<Preferences> open(std::string_view domain);
+    // The same in a folder of the caller's choosing; for tests.
+    static std::shared_ptr<Preferences> openInFolder(const std::string& folder,
+                                                     std::string_view domain);
+    // Where the domain's file lives; "" when the user has no home folder.
+    static std::string pathOf(std::string_view domain);
+
+    ~Preferences() = default;
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    // Nothing when the key is missing or holds another type.
+    std::optional<int32_t> getInt(std::string_view key) const;
+    std::optional<std::string> getString(std::string_view key) const;
+    std::optional<std::vector<unsigned char>> getData(std::string_view key) const;
+
+    void setInt(std::string_view key, int32_t value);
+    void setString(std::string_view key, std::string_view value);
+    void setData(std::string_view key, const void* data, std::size_t size);
+    void remove(std::string_view key);
+
+    // Every key, in ascending byte order.
+    std::vector<std::string> keys() const;
+
+    // Writes the file when anything changed since the last write. A failure
+    // is reported on standard error and answers false; the file then holds
+    // its old contents and the changes stay pending.
+    bool synchronize();
+
+    const std::string& path() const { return m_path; }
+
+private:
+    // A value that the file held in a form this program does not use (a
+    // real, a date, an array, an integer beyond 32 bits, bad base64) is kept
+    // as its XML text and written back unchanged.
+    enum class Kind { Integer, String, Data, Foreign };
+    struct Value {
+        Kind kind;
+        int32_t integer = 0;
+        std::string bytes; // string bytes, block bytes or foreign XML
+    };
+
+    Preferences(std::string path, std::string domain);
+    void load();
+    // Answers "" when text is a property list of one dictionary, which then
+    // lands in out; else what is wrong with it.
+    static std::string parse(std::string_view text, std::map<std::string, Value, std::less<>>& out);
+    void set(std::string_view key, Value value);
+    std::string serialize() const;
+
+    const std::string m_path;
+    const std::string m_domain; // for messages
+    mutable std::mutex m_mutex;
+    std::map<std::string, Value, std::less<>> m_values;
+    bool m_dirty = false;
+    // Set when the file is there but could be neither read nor kept aside:
+    // writing would destroy it.
+    bool m_mustNotWrite = false;
+    std::mutex m_writeMutex;
+};
+
+} // namespace platform

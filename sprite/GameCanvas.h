@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lang/IntArray.h"
+#include "lang/ObjectArray.h"
+#include "lang/StringArray.h"
+#include "lang/String.h"
+#include "sprite/SpriteArray.h"
+#include "util/RectangleNM.h"
+#include "util/Region.h"
+#include "util/Vector.h"
+#include "window/Component.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace io {
+class StreamTokenizer;
+}
+namespace window {
+class AudioClip;
+class Event;
+class Graphics;
+class Image;
+class ImageArray;
+} // namespace window
+
+namespace sprite {
+
+class InputThread;
+class RenderThread;
+class User;
+
+// The component a game runs on. It owns the game's layers of sprites,
+// collects the areas they change each frame, redraws those areas into an
+// off-screen picture and copies them to the window on the main task. It
+// also owns the queue of input events that its input thread hands to the
+// game, the sound clips, and the four lists of the canvas data file.
+//
+// Threads and locks: the render thread runs nextFrame and doUpdate, the
+// input thread processEvent, the loading thread setImages and start; the
+// main task everything the window calls, the screen update, stop and
+// destroy. Locks in this order only: the canvas's own monitor, then
+// m_dirtyRegion's monitor (which also guards m_dirtyRect, the off-screen
+// image and both drawing contexts), then the sprites' own. The event
+// queue's monitor is never held together with those.
+class GameCanvas : public window::Component {
+public:
+    GameCanvas();
+    ~GameCanvas() override;
+
+    bool typeof(const char* name) const override;
+    static const char* type() { return "GameCanvas"; }
+
+    void resize(int w, int h) override;
+    bool mouseDown(window::Event* e, int x, int y) override;
+    bool mouseUp(window::Event* e, int x, int y) override;
+    bool mouseMove(window::Event* e, int x, int y) override;
+    bool mouseDrag(window::Event* e, int x, int y) override;
+    bool keyDown(window::Event* e, int key) override;
+    void paint(window::Graphics& g) override;
+    void update(window::Graphics& g) override;
+
+    // Called on the main task when the window is collapsed.
+    virtual void pause() {}
+    // Pauses or resumes every layer that is an animated sprite.
+    virtual void setAnimateSpritesPaused(bool paused);
+    virtual void SetDollarMode(bool on) { m_dollarMode = on; }
+    // Keeps the settings; a game reads its data file in its override.
+    virtual void InitCanvas(const lang::String& baseFolder, User* user, const lang::String& dataFile, int n);
+    virtual bool betsActive() { return m_betsActive; }
+    // Render thread: has the main task show what the last frame changed.
+    virtual void doUpdate();
+    // Loading thread, before the sounds load; false refuses to start.
+    virtual bool initGame() { return true; }
+    // Ends the threads and silences the clips. Main task.
+    virtual void stop();
+    // The final release of the media. Main task, once, after stop.
+    virtual void destroy();
+    // Makes the threads (those missing) and lets them run. Refused once
+    // shutdown has begun.
+    virtual void start();
+    // Asks the parent frame to quit.
+    virtual void quit();
+    // Posts a quit command to the main task.
+    virtual void deferredQuit();
+    // Replaces the off-screen picture when its size differs.
+    virtual void setImageSize(int w, int h);
+    virtual void enableSound(bool on);
+    virtual void playSound(int i);
+    virtual void playSound(window::AudioClip* clip);
+    virtual void loopSound(int i);
+    virtual void loopSound(window::AudioClip* clip);
+    virtual void stopSound(int i);
+    virtual void stopSound(window::AudioClip* clip);
+    // Loading thread, once: clips pass to the canvas, images are lent for
+    // the call only.
+    virtual void setImages(window::ImageArray& images, lang::ObjectArray& clips);
+    // Render thread: one frame of every layer.
+    virtual void nextFrame();
+    // Marks an area (canvas coordinates) for repainting; null marks all.
+    // Any thread.
+    virtual void changed(util::RectangleNM* r);
+    virtual void changed(util::RectangleNM& r) { changed(&r); }
+    virtual lang::StringArray& getSoundList() { return m_soundList; }
+    virtual lang::StringArray& getImageList() { return m_imageList; }
+    // Input thread: handles m_currentEvent, which may be null.
+    virtual bool processEvent() { return true; }
+    // Redraws the dirty area into the off-screen picture. Main task.
+    virtual void redraw();
+    // Reads the canvas data file named at InitCanvas; failures are shown
+    // and reading stops there.
+    virtual void loadDataFile(const lang::String& folder);
+    // The screen update proper. Main task.
+    virtual void safeUpdate();
+
+    // Queues an input event for the input thread; any thread.
+    void setEvent(window::Event* e);
+    // Drops every queued event with this id.
+    void clearEvents(int id);
+    bool isLoaded() const { return m_loaded.load(std::memory_order_acquire); }
+    bool isStopped() const { return m_stopped.load(std::memory_order_acquire); }
+    bool isStarted() const { return m_started.load(std::memory_order_acquire); }
+    void normalCursor();
+    void waitCursor();
+    void handCursor();
+    void closedHandCursor();
+
+    // One count or integer of the data file.
+    static int readNumber(io::StreamTokenizer& tokens);
+    // One name or string of the data file, new. Where a number or the end
+    // stands instead, the last word or quoted text read is repeated.
+    static lang::String* readString(io::StreamTokenizer& tokens);
+
+    static void* RemoteCallUpdate(void* canvas);
+
+    // The scene's state as the threads see it.
+    int32_t frameCounter() const { return m_frameCounter.load(std::memory_order_relaxed); }
+    bool updatePending() const { return m_updatePending.load(std::memory_order_acquire); }
+    int32_t period() const { return m_period; }
+    bool allowFrameSkip() const { return m_allowFrameSkip; }
+    util::Vector& eventQueue() { return m_eventQueue; }
+    // The input thread's hand-over slot.
+    window::Event*& currentEvent() { return m_currentEvent; }
+    window::Image* offscreenImage() const { return m_offscreenImage; }
+    const util::RectangleNM& dirtyRect() const { return m_dirtyRect; }
+    util::Region& dirtyRegion() { return m_dirtyRegion; }
+    User* user() const { return m_user; }
+    const lang::String& baseFolder() const { return m_baseFolder; }
+    const lang::String& dataFileName() const { return m_dataFileName; }
+    lang::IntArray& integerList() { return m_integerList; }
+    lang::StringArray& stringList() { return m_stringList; }
+    lang::ObjectArray& soundClips() { return m_soundClips; }
+    SpriteArray& layers() { return m_layers; }
+    bool soundEnabled() const { return m_soundEnabled.load(std::memory_order_relaxed); }
+    void setFillBackground(bool on) { m_fillBackground = on; }
+    // Marks that the threads must never be made again: the frame is
+    // shutting down.
+    void beginShutdown() { m_shutdown.store(true, std::memory_order_release); }
+    // With threads off, start only marks the canvas started and the frames
+    // and events are driven by hand (tests).
+    void setThreadsEnabled(bool on) { m_threadsEnabled = on; }
+
+protected:
+    // Before the first start: the background colour over everything.
+    virtual void paintLoading(window::Graphics& g);
+    // Sets the list's length, releasing the strings it drops.
+    static void resizeStrings(lang::StringArray& list, int n);
+    static void clearStrings(lang::StringArray& list);
+
+    util::Vector m_eventQueue{10};
+    window::Event* m_currentEvent = nullptr;
+    util::RectangleNM m_frameRect;
+    window::Graphics* m_windowGraphics = nullptr;
+    window::Graphics* m_offscreenGraphics = nullptr;
+    int32_t m_period = 40;
+    bool m_allowFrameSkip = true;
+    std::atomic<bool> m_soundEnabled{true};
+    std::atomic<bool> m_updatePending{false};
+    window::Image* m_offscreenImage = nullptr;
+    SpriteArray m_layers;
+    util::RectangleNM m_dirtyRect;
+    util::Region m_dirtyRegion;
+    std::atomic<int32_t> m_frameCounter{0};
+    InputThread* m_inputThread = nullptr;
+    RenderThread* m_renderThread = nullptr;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_stopped{false};
+    bool m_betsActive = false;
+    bool m_dollarMode = true;
+    lang::ObjectArray m_soundClips;
+    lang::String m_baseFolder;
+    lang::String m_dataFileName;
+    User* m_user = nullptr;
+    int32_t m_initArgument = 0;
+    lang::IntArray m_integerList;
+    lang::StringArray m_imageList;
+    lang::StringArray m_soundList;
+    lang::StringArray m_stringList;
+    bool m_fillBackground = false;
+    std::atomic<bool> m_loaded{false};
+
+private:
+    void releaseMedia();
+
+    std::atomic<bool> m_shutdown{false};
+    bool m_threadsEnabled = true;
+    bool m_destroyed = false;
+};
+
+} // namespace sprite

@@ -1,0 +1,345 @@
+// SPDX-License-Identifier: MIT
+#include "platform/Preferences.h"
+
+#include "PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::Preferences;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string allBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+std::vector<unsigned char> blockOf(const std::string& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// The store as a later run would find it: the file copied to a folder that
+// this process has not opened yet, and read from there.
+std::shared_ptr<Preferences> reread(const Preferences& prefs, const TempFolder& scratch,
+                                    const std::string& domain) {
+    static int copies = 0;
+    const std::string folder = scratch / ("copy" + std::to_string(++copies));
+    fs::create_directories(folder);
+    fs::copy_file(prefs.path(), fs::path(folder) / fs::path(prefs.path()).filename());
+    return Preferences::openInFolder(folder, domain);
+}
+
+// A property list well-formed enough for any XML reader: no control
+// characters besides tab and line feed.
+void expectPlainXml(const std::string& text) {
+    for (const unsigned char c : text) {
+        if (c < 0x20) {
+            ASSERT_TRUE(c == '\t' || c == '\n') << "control byte " << int(c);
+        }
+    }
+}
+
+class PreferencesFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(m_config.path().empty()); }
+
+    std::shared_ptr<Preferences> open(const std::string& domain = "tallowick.Test") {
+        return Preferences::open(domain);
+    }
+
+    TempFolder m_config;
+    TempFolder m_scratch;
+    ScopedEnv m_env{"XDG_CONFIG_HOME", m_config.path().c_str()};
+};
+
+} // namespace
+
+TEST_F(PreferencesFixture, ValuesSurviveTheFile) {
+    auto prefs = open();
+    EXPECT_EQ(prefs->path(), m_config / "pelmaroo/tallowick.Test.plist");
+
+    const std::string everyByte = allBytes();
+    const struct {
+        const char* name;
+        int32_t value;
+    } integers[] = {{"minus one", -1}, {"lowest", INT32_MIN}, {"highest", INT32_MAX}, {"zero", 0}};
+    const std::string strings[] = {
+        "",
+        " ",
+        "\t",
+        "\r\n",
+        "  padded  ",
+        "<&>]]>\"'",
+        "caf\xE9 \x80 \x81\x8D\x8F\x90\x9D",
+        everyByte,
+        std::string(300, 'x'),
+    };
+    const std::string blocks[] = {"", std::string("\0\0a\0", 4), everyByte,
+                                  std::string(70000, '\xA5')};
+
+    for (const auto& c : integers)
+        prefs->setInt(c.name, c.value);
+    for (size_t i = 0; i < std::size(strings); ++i)
+        prefs->setString("string " + std::to_string(i), strings[i]);
+    for (size_t i = 0; i < std::size(blocks); ++i)
+        prefs->setData("block " + std::to_string(i), blocks[i].data(), blocks[i].size());
+    // Every byte as a key too, each holding its own byte as a string.
+    for (int b = 0; b < 256; ++b)
+        prefs->setString(std::string(1, static_cast<char>(b)),
+                         std::string(1, static_cast<char>(b)));
+    prefs->setInt(everyByte, 256);
+    ASSERT_TRUE(prefs->synchronize());
+    expectPlainXml(testsupport::readText(prefs->path()));
+
+    const auto again = reread(*prefs, m_scratch, "tallowick.Test");
+    EXPECT_EQ(again->keys(), prefs->keys());
+    for (const auto& c : integers) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(again->getInt(c.name), c.value);
+    }
+    for (size_t i = 0; i < std::size(strings); ++i) {
+        SCOPED_TRACE("string " + std::to_string(i));
+        EXPECT_EQ(again->getString("string " + std::to_string(i)), strings[i]);
+    }
+    for (size_t i = 0; i < std::size(blocks); ++i) {
+        SCOPED_TRACE("block " + std::to_string(i));
+        EXPECT_EQ(again->getData("block " + std::to_string(i)), blockOf(blocks[i]));
+    }
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(again->getString(std::string(1, static_cast<char>(b))),
+                  std::string(1, static_cast<char>(b)));
+    }
+    EXPECT_EQ(again->getInt(everyByte), 256);
+}
+
+TEST_F(PreferencesFixture, AValueOfAnotherTypeIsNotThere) {
+    auto prefs = open();
+    prefs->setInt("int", 7);
+    prefs->setString("string", "7");
+    prefs->setData("data", "\x07", 1);
+    EXPECT_FALSE(prefs->getString("int"));
+    EXPECT_FALSE(prefs->getData("int"));
+    EXPECT_FALSE(prefs->getInt("string"));
+    EXPECT_FALSE(prefs->getData("string"));
+    EXPECT_FALSE(prefs->getInt("data"));
+    EXPECT_FALSE(prefs->getString("data"));
+    EXPECT_FALSE(prefs->getInt("missing"));
+
+    // A key changes its type with the last write.
+    prefs->setString("int", "now text");
+    EXPECT_FALSE(prefs->getInt("int"));
+    EXPECT_EQ(prefs->getString("int"), "now text");
+    prefs->remove("int");
+    EXPECT_FALSE(prefs->getString("int"));
+    EXPECT_EQ(prefs->keys(), (std::vector<std::string>{"data", "string"}));
+}
+
+TEST_F(PreferencesFixture, OneStorePerDomainAndTheDomainStaysInTheFolder) {
+    EXPECT_EQ(open("tallowick.A"), open("tallowick.A"));
+    EXPECT_NE(open("tallowick.A"), open("tallowick.B"));
+
+    const struct {
+        std::string domain;
+        std::string file;
+    } names[] = {
+        {"tallowick.Jigsaw", "tallowick.Jigsaw.plist"},
+        {"../../etc/x", "..%2F..%2Fetc%2Fx.plist"},
+        {"a%2Fb", "a%252Fb.plist"},
+        {std::string("n\0l\n", 4), "n%00l%0A.plist"},
+        {"caf\xE9", "caf\xC3\xA9.plist"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.file);
+        EXPECT_EQ(Preferences::pathOf(n.domain), m_config / "pelmaroo/" + n.file);
+    }
+
+    ScopedEnv home("HOME", "/home/tester");
+    for (const char* config : {(const char*)nullptr, "", "relative/config"}) {
+        SCOPED_TRACE(config ? config : "(unset)");
+        ScopedEnv env("XDG_CONFIG_HOME", config);
+        EXPECT_EQ(Preferences::pathOf("d"), "/home/tester/.config/pelmaroo/d.plist");
+    }
+}
+
+TEST_F(PreferencesFixture, ReadsWhatItDoesNotWriteAndKeepsIt) {
+    const std::string path = Preferences::pathOf("tallowick.Hand");
+    fs::create_directories(fs::path(path).parent_path());
+    testsupport::writeText(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<plist version=\"1.0\"><dict>\n"
+              "  <key>n</key> <integer> -12 </integer>\n"
+              "  <key>big</key> <integer>5000000000</integer>\n"
+              "  <key>real</key> <real>3.5</real>\n"
+              "  <key>flag</key> <true/>\n"
+              "  <key>text</key> <string>caf\xC3\xA9 \xE2\x86\x92 <![CDATA[<x>]]></string>\n"
+              "  <key>block</key> <data>\n  AAEC\n  /w==\n</data>\n"
+              "  <key>bad block</key> <data>A*B</data>\n"
+              "  <key>twice</key> <integer>1</integer>\n"
+              "  <key>twice</key> <integer>2</integer>\n"
+              "</dict></plist>\n");
+    auto prefs = open("tallowick.Hand");
+    EXPECT_EQ(prefs->getInt("n"), -12);
+    EXPECT_FALSE(prefs->getInt("big"));
+    EXPECT_FALSE(prefs->getInt("real"));
+    // The arrow has no Windows-1252 byte.
+    EXPECT_EQ(prefs->getString("text"), "caf\xE9 ? <x>");
+    EXPECT_EQ(prefs->getData("block"), (std::vector<unsigned char>{0, 1, 2, 0xFF}));
+    EXPECT_FALSE(prefs->getData("bad block"));
+    EXPECT_EQ(prefs->getInt("twice"), 2);
+    EXPECT_EQ(prefs->keys(), (std::vector<std::string>{"bad block", "big", "block", "flag", "n",
+                                                       "real", "text", "twice"}));
+
+    prefs->setInt("new", 1);
+    ASSERT_TRUE(prefs->synchronize());
+    const std::string text = testsupport::readText(path);
+    for (const char* kept :
+         {"<real>3.5</real>", "<true />", "<integer>5000000000</integer>", "<data>A*B</data>"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+    const auto again = reread(*prefs, m_scratch, "tallowick.Hand");
+    EXPECT_EQ(again->keys().size(), 9u);
+    EXPECT_EQ(again->getInt("new"), 1);
+}
+
+TEST_F(PreferencesFixture, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key><integer>1</integer>",
+        "<plist><array/></plist>",
+        "<other><dict/></other>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><integer>1</integer><key>a</key></dict></plist>",
+        "<plist><dict><key>a</key><key>b</key><integer>1</integer></dict></plist>",
+    };
+    int n = 0;
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(content);
+        const std::string domain = "tallowick.Corrupt" + std::to_string(++n);
+        const fs::path path = Preferences::pathOf(domain);
+        fs::create_directories(path.parent_path());
+        testsupport::writeText(path, content);
+        // Earlier copies kept aside in this second or the next survive.
+        std::vector<std::string> earlier;
+        for (const std::time_t when : {std::time(nullptr), std::time(nullptr) + 1}) {
+            std::tm local{};
+            localtime_r(&when, &local);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+            earlier.push_back(path.string() + ".corrupt-" + stamp);
+            testsupport::writeText(earlier.back(), "old");
+        }
+
+        testing::internal::CaptureStderr();
+        auto prefs = open(domain);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(path.string()), std::string::npos) << errors;
+        EXPECT_TRUE(prefs->keys().empty());
+        EXPECT_FALSE(fs::exists(path));
+
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            if (entry.path().string().rfind(path.string() + ".corrupt-", 0) == 0 &&
+                std::find(earlier.begin(), earlier.end(), entry.path()) == earlier.end())
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(errors.find(aside[0].string()), std::string::npos) << errors;
+        EXPECT_EQ(testsupport::readText(aside[0]), content);
+
+        prefs->setInt("fresh", 1);
+        ASSERT_TRUE(prefs->synchronize());
+        EXPECT_EQ(reread(*prefs, m_scratch, domain)->getInt("fresh"), 1);
+        EXPECT_EQ(testsupport::readText(aside[0]), content);
+        for (const std::string& old : earlier)
+            EXPECT_EQ(testsupport::readText(old), "old");
+    }
+}
+
+TEST_F(PreferencesFixture, AFailedWriteLeavesTheFileAndKeepsTheChanges) {
+    auto prefs = open();
+    prefs->setInt("kept", 1);
+    ASSERT_TRUE(prefs->synchronize());
+    const std::string before = testsupport::readText(prefs->path());
+
+    // A folder in the file's place: the rename over it fails.
+    fs::rename(prefs->path(), m_scratch / "saved");
+    fs::create_directory(prefs->path());
+    prefs->setInt("pending", 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(prefs->synchronize());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(prefs->path()), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_directory(prefs->path()));
+    for (const auto& entry : fs::directory_iterator(fs::path(prefs->path()).parent_path()))
+        EXPECT_EQ(entry.path(), prefs->path()) << "left behind: " << entry.path();
+
+    fs::remove(prefs->path());
+    fs::rename(m_scratch / "saved", prefs->path());
+    EXPECT_EQ(testsupport::readText(prefs->path()), before);
+    ASSERT_TRUE(prefs->synchronize());
+    EXPECT_EQ(reread(*prefs, m_scratch, "tallowick.Test")->getInt("pending"), 2);
+}
+
+TEST_F(PreferencesFixture, AFileThatCannotBeReadIsNeverReplaced) {
+    const std::string path = Preferences::pathOf("tallowick.Unreadable");
+    fs::create_directories(path);
+    testsupport::writeText(path + "/inside", "x");
+    testing::internal::CaptureStderr();
+    auto prefs = open("tallowick.Unreadable");
+    prefs->setInt("a", 1);
+    EXPECT_FALSE(prefs->synchronize());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(path), std::string::npos) << errors;
+    EXPECT_EQ(testsupport::readText(path + "/inside"), "x");
+    EXPECT_EQ(prefs->getInt("a"), 1);
+}
+
+TEST_F(PreferencesFixture, ThreeThreadsWritingAtOnceLoseNothing) {
+    auto prefs = open();
+    constexpr int kPerThread = 20;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&prefs, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const std::string key = "t" + std::to_string(t) + "." + std::to_string(i);
+                if (i % 2)
+                    prefs->setInt(key, t * 1000 + i);
+                else
+                    prefs->setString(key, key);
+                prefs->synchronize();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const auto again = reread(*prefs, m_scratch, "tallowick.Test");
+    EXPECT_EQ(again->keys().size(), 3u * kPerThread);
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < kPerThread; ++i) {
+            const std::string key = "t" + std::to_string(t) + "." + std::to_string(i);
+            if (i % 2)
+                EXPECT_EQ(again->getInt(key), t * 1000 + i) << key;
+            else
+                EXPECT_EQ(again->getString(key), key);
+        }
+    // No temporary file is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         fs::directory_iterator(fs::path(prefs->path()).parent_path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
