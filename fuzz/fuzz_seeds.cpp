@@ -2,7 +2,7 @@
 // fuzz_seeds: writes the starting corpus of a fuzz target, so that no binary
 // seed has to be kept in the repository.
 //
-//     fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound <folder>
+//     fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs <folder>
 //
 // The pictures are small and varied: PNG of every colour type and bit depth
 // the reader meets (interlaced too), baseline, progressive, grayscale and
@@ -12,10 +12,12 @@
 // empty slot.
 
 #include "jigsaw/jighandler/JigWriter.h"
+#include "platform/Preferences.h"
 #include "sprite/CompoundArchive.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -351,11 +353,37 @@ std::vector<std::pair<std::string, Bytes>> archives() {
     };
 }
 
+// Preferences files as the store writes them, and one a person might edit.
+std::vector<std::pair<std::string, Bytes>> preferenceFiles() {
+    char folder[] = "/tmp/pelmaroo-seeds-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("fuzz_seeds: mkdtemp");
+        std::exit(1);
+    }
+    auto store = platform::Preferences::openInFolder(folder, "Seeds");
+    store->setInt("NORMALEXIT", 1);
+    store->setInt("SCORE0", -2147483647 - 1);
+    store->setString("SCORENAME0", std::string("Caf\xe9\r\0x", 7));
+    const unsigned char block[] = {0, 1, 2, 0xFF, 0x80, '<', '&'};
+    store->setData("SAVED\\1", block, sizeof block);
+    store->synchronize();
+    std::FILE* file = std::fopen(store->path().c_str(), "rb");
+    Bytes written;
+    for (int c; file && (c = std::fgetc(file)) != EOF;) written.push_back(static_cast<unsigned char>(c));
+    if (file) std::fclose(file);
+    std::filesystem::remove_all(folder);
+    const std::string edited =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key><integer>7</integer>"
+        "<key>B</key><real>1.5</real><key>C</key><array><string>x</string></array>"
+        "<key>D</key><data>AAEC</data><key>E</key><true/></dict></plist>";
+    return {{"written.plist", written}, {"edited.plist", Bytes(edited.begin(), edited.end())}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound <folder>\n");
+        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs <folder>\n");
         return 1;
     }
     const std::string target = argv[1];
@@ -366,6 +394,8 @@ int main(int argc, char** argv) {
         files = puzzles();
     else if (target == "fuzz_compound")
         files = archives();
+    else if (target == "fuzz_prefs")
+        files = preferenceFiles();
     else {
         std::fprintf(stderr, "fuzz_seeds: unknown target %s\n", argv[1]);
         return 1;

@@ -53,8 +53,8 @@ void StreamTokenizer::quoteChar(int c) {
 void StreamTokenizer::parseNumbers() {
     for (int c = '0'; c <= '9'; ++c)
         m_classes[c] = ClassNumeric;
-    m_classes['-'] = ClassNumeric;
-    m_classes['.'] = ClassNumeric;
+    m_classes[static_cast<unsigned char>('-')] = ClassNumeric;
+    m_classes[static_cast<unsigned char>('.')] = ClassNumeric;
 }
 
 int StreamTokenizer::characterType(int c) const {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -30,18 +31,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 // Carriage return is mapped too: a parser would turn it into a line feed.
 constexpr char32_t kControlBase = 0xF000;
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 std::string textOfBytes(std::string_view bytes) {
     std::string out;
@@ -402,6 +391,22 @@ std::string Preferences::parse(std::string_view text,
         out.insert_or_assign(bytesOfText(*keyText), std::move(value));
     }
     return "";
+}
+
+int Preferences::readBackCheck(std::string_view text) {
+    Preferences first("", "check");
+    if (!parse(text, first.m_values).empty()) return -1;
+    Preferences second("", "check");
+    const std::string written = first.serialize();
+    if (!parse(written, second.m_values).empty() || second.m_values.size() != first.m_values.size()) std::abort();
+    for (const auto& [key, value] : first.m_values) {
+        const auto found = second.m_values.find(key);
+        if (found == second.m_values.end() || found->second.kind != value.kind) std::abort();
+        if (value.kind != Kind::Foreign &&
+            (found->second.integer != value.integer || found->second.bytes != value.bytes))
+            std::abort();
+    }
+    return static_cast<int>(first.m_values.size());
 }
 
 std::string Preferences::serialize() const {

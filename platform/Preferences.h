@@ -39,6 +39,12 @@ public:
     // Where the domain's file lives; "" when the user has no home folder.
     static std::string pathOf(std::string_view domain);
 
+    // Reads text as a preferences file and writes what it read back out,
+    // then reads that again; answers the number of values, or -1 when the
+    // text is refused. Aborts when the written form does not read back the
+    // same: the fuzzer's check of the reader and the writer together.
+    static int readBackCheck(std::string_view text);
+
     ~Preferences() = default;
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;

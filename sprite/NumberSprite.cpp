@@ -232,13 +232,7 @@ void NumberSprite::drawSprite(window::Graphics& g) {
     int left = 0;
     if (!leftEdge(w, left)) return;
 
-    window::Graphics* created = nullptr;
-    if (m_clip || m_exclude) {
-        created = g.create();
-        if (m_clip) created->clipRect(m_clip->x, m_clip->y, m_clip->width, m_clip->height);
-        if (m_exclude)
-            created->clipExclude(m_exclude->x, m_exclude->y, m_exclude->width, m_exclude->height);
-    }
+    window::Graphics* created = clippedContext(g);
     window::Graphics& target = created ? *created : g;
     // Fetched before the glyphs' contexts are made, so that they share it.
     window::FancyHelper* compositor = m_fancy ? target.getFancyHelper() : nullptr;

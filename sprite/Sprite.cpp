@@ -76,13 +76,7 @@ void Sprite::drawSprite(window::Graphics& g) {
     if (!m_visibleNow) return;
     lang::TRelease<window::Image> image(holdImage());
     if (!image) return;
-    window::Graphics* created = nullptr;
-    if (m_clip || m_exclude) {
-        created = g.create();
-        if (m_clip) created->clipRect(m_clip->x, m_clip->y, m_clip->width, m_clip->height);
-        if (m_exclude)
-            created->clipExclude(m_exclude->x, m_exclude->y, m_exclude->width, m_exclude->height);
-    }
+    window::Graphics* created = clippedContext(g);
     window::Graphics& target = created ? *created : g;
     window::FancyHelper* compositor = m_fancy ? target.getFancyHelper() : nullptr;
     if (compositor) {
@@ -222,15 +216,25 @@ bool Sprite::preloadImage(window::Component&) {
 
 void Sprite::waitForImage(window::Component&) {}
 
+window::Image* Sprite::exchangeImage(window::Image* img) {
+    if (img) img->addRef();
+    std::lock_guard<std::mutex> lock(m_imageLock);
+    window::Image* old = m_image;
+    m_image = img;
+    return old;
+}
+
+window::Graphics* Sprite::clippedContext(window::Graphics& g) {
+    if (!m_clip && !m_exclude) return nullptr;
+    window::Graphics* created = g.create();
+    if (m_clip) created->clipRect(m_clip->x, m_clip->y, m_clip->width, m_clip->height);
+    if (m_exclude) created->clipExclude(m_exclude->x, m_exclude->y, m_exclude->width, m_exclude->height);
+    return created;
+}
+
 void Sprite::setImage(window::Image* img) {
     addToBounding();
-    window::Image* old;
-    {
-        std::lock_guard<std::mutex> lock(m_imageLock);
-        old = m_image;
-        m_image = img;
-        if (img) img->addRef();
-    }
+    window::Image* old = exchangeImage(img);
     if (img) {
         m_width = img->getWidth();
         m_height = img->getHeight();

@@ -89,6 +89,12 @@ public:
 protected:
     // The image with a reference for the caller, or null.
     window::Image* holdImage();
+    // Puts img (referenced) in the image's place and answers the image it
+    // replaces, whose reference passes to the caller; marks nothing.
+    window::Image* exchangeImage(window::Image* img);
+    // A sub-context of g cut to the clip and exclude rectangles, or null
+    // when the sprite has neither; the caller disposes of and releases it.
+    window::Graphics* clippedContext(window::Graphics& g);
 
     window::Image* m_image = nullptr;
     util::RectangleNM* m_clip = nullptr;
@@ -109,7 +115,7 @@ protected:
     std::atomic<bool> m_dirty{false};
     util::RectangleNM m_dirtyRect;
 
-    // Also taken by subclasses that swap the image without Sprite::setImage.
+private:
     std::mutex m_imageLock;
 };
 

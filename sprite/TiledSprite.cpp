@@ -63,13 +63,7 @@ void TiledSprite::setImage(window::Image* img) {
     // The box is the sprite's own, whatever the tile's size, so one mark
     // covers the change.
     addToBounding();
-    window::Image* old;
-    {
-        std::lock_guard<std::mutex> lock(m_imageLock);
-        old = m_image;
-        m_image = img;
-        if (img) img->addRef();
-    }
+    window::Image* old = exchangeImage(img);
     // A drawing main task holds its own reference, so this may not be the
     // last one.
     if (old) old->release();

@@ -42,7 +42,8 @@ public:
     static const char* type() { return "FontMetrics"; }
 
 private:
-    Font* m_font;
+    // The font measured, kept as a plain pointer; the face below is what is read.
+    [[maybe_unused]] Font* m_font;
     // Faces live as long as the process, so measuring never depends on the
     // font still being there.
     const platform::FontFace* m_face;

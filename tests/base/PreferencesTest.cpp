@@ -3,6 +3,8 @@
 
 #include "PlatformTestSupport.h"
 
+#include "FuzzFindings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -342,4 +344,32 @@ TEST_F(PreferencesFixture, ThreeThreadsWritingAtOnceLoseNothing) {
          fs::directory_iterator(fs::path(prefs->path()).parent_path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// The reader and the writer together: what a file says reads back the same
+// once written out, and inputs the fuzzer once failed on stay mended.
+TEST(PreferencesReadBack, WrittenFormReadsBackTheSame) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int values;
+    };
+    const Case cases[] = {
+        {"not XML", "<plist", -1},
+        {"no dictionary", "<plist version=\"1.0\"><array/></plist>", -1},
+        {"every kind",
+         "<plist version=\"1.0\"><dict><key>A</key><integer>-2147483648</integer>"
+         "<key>B</key><string>Caf\xC3\xA9 \xEF\x80\x8D</string><key>C</key><data>AAEC/w==</data>"
+         "<key>D</key><real>1.5</real><key>E</key><true/></dict></plist>",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::Preferences::readBackCheck(c.text), c.values);
+    }
+    for (const auto& path : testsupport::fuzzFindings("fuzz_prefs")) {
+        SCOPED_TRACE(path.string());
+        const std::vector<uint8_t> bytes = testsupport::fileBytes(path);
+        platform::Preferences::readBackCheck(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
 }

@@ -11,6 +11,7 @@
 #include "window/AudioClip.h"
 #include "window/Image.h"
 #include "window/ToolkitFixture.h"
+#include "SpriteTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,8 @@
 
 namespace canvas_test {
 
-inline uint32_t& pixel(window::Image& image, int x, int y) {
-    auto* pixels = reinterpret_cast<uint32_t*>(image.getImageBuffer());
-    return pixels[y * (image.getImageBufferWidth() / 4) + x];
-}
-
-inline window::Image* filledImage(int w, int h, uint32_t argb) {
-    auto* image = new window::Image(w, h, 1, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixel(*image, x, y) = argb;
-    return image;
-}
+using sprite_test::filledImage;
+using sprite_test::pixel;
 
 // A sprite showing a w x h block of one colour at (x, y).
 inline sprite::Sprite* block(int x, int y, int w, int h, uint32_t argb) {

@@ -8,6 +8,8 @@
 #include "window/GraphicsI.h"
 #include "window/Image.h"
 
+#include "SpriteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,20 +22,12 @@ using sprite::SpriteBase;
 using util::RectangleNM;
 using window::Image;
 
+using sprite_test::pixel;
+using sprite_test::filledImage;
+
 namespace {
 
-uint32_t& pixel(Image& image, int x, int y) {
-    auto* pixels = reinterpret_cast<uint32_t*>(image.getImageBuffer());
-    return pixels[y * (image.getImageBufferWidth() / 4) + x];
-}
 
-Image* filledImage(int w, int h, uint32_t argb) {
-    auto* image = new Image(w, h, 1, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixel(*image, x, y) = argb;
-    return image;
-}
 
 class SizedSprite : public Sprite {
 public:

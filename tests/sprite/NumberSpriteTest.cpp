@@ -10,6 +10,8 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include "SpriteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -21,15 +23,13 @@ using sprite::NumberSprite;
 using util::RectangleNM;
 using window::Image;
 
+using sprite_test::pixel;
+
 namespace {
 
 constexpr int kCell = 4;
 constexpr int kHeight = 2;
 
-uint32_t& pixel(Image& image, int x, int y) {
-    return reinterpret_cast<uint32_t*>(
-        image.getImageBuffer())[y * (image.getImageBufferWidth() / 4) + x];
-}
 
 // A strip of solid cells kCell wide; cell i is coloured i + 1, so a drawn
 // row can be read back glyph by glyph.

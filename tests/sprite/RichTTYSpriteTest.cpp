@@ -12,6 +12,8 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include "SpriteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +25,8 @@
 using lang::TRelease;
 using sprite::RichTTYSprite;
 using window::Color;
+
+using sprite_test::pixel;
 
 namespace {
 
@@ -79,10 +83,6 @@ void appendExact(RichTTYSprite& c, const std::string& text) {
     c.appendText(lang::String(bytes.get(), 1));
 }
 
-uint32_t& pixel(window::Image& image, int x, int y) {
-    return reinterpret_cast<uint32_t*>(
-        image.getImageBuffer())[y * (image.getImageBufferWidth() / 4) + x];
-}
 
 } // namespace
 

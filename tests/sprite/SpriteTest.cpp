@@ -11,6 +11,8 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include "SpriteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,6 +26,8 @@ using sprite::Sprite;
 using util::RectangleNM;
 using window::Image;
 
+using sprite_test::filledImage;
+
 namespace {
 
 uint32_t* pixelsOf(Image& image) {
@@ -34,13 +38,6 @@ uint32_t pixel(Image& image, int x, int y) {
     return pixelsOf(image)[y * (image.getImageBufferWidth() / 4) + x];
 }
 
-Image* filledImage(int w, int h, uint32_t argb) {
-    auto* image = new Image(w, h, 1, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixelsOf(*image)[y * (image->getImageBufferWidth() / 4) + x] = argb;
-    return image;
-}
 
 // A sprite whose size and latched visibility the tests can reach, as a
 // subclass with its own extent would.

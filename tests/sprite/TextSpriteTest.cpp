@@ -12,6 +12,8 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include "SpriteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,12 +25,10 @@ using util::RectangleNM;
 using window::Color;
 using window::Image;
 
+using sprite_test::pixel;
+
 namespace {
 
-uint32_t& pixel(Image& image, int x, int y) {
-    return reinterpret_cast<uint32_t*>(
-        image.getImageBuffer())[y * (image.getImageBufferWidth() / 4) + x];
-}
 
 bool same(const RectangleNM& a, const RectangleNM& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;

@@ -12,6 +12,8 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include "SpriteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,19 +27,12 @@ using sprite::TiledSprite;
 using util::RectangleNM;
 using window::Image;
 
+using sprite_test::pixel;
+using sprite_test::filledImage;
+
 namespace {
 
-uint32_t& pixel(Image& image, int x, int y) {
-    auto* pixels = reinterpret_cast<uint32_t*>(image.getImageBuffer());
-    return pixels[y * (image.getImageBufferWidth() / 4) + x];
-}
 
-Image* filledImage(int w, int h, uint32_t argb) {
-    auto* image = new Image(w, h, 1, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixel(*image, x, y) = argb;
-    return image;
-}
 
 const uint32_t kBlack = 0xFF000000u;
 const uint32_t kFill = 0xFF804020u;
