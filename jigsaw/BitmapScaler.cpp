@@ -358,16 +358,20 @@ void BitmapScaler::quarterTurn(int degrees) {
     }
 }
 
+BitmapScaler::RotationSource BitmapScaler::rotationSource(const util::RectangleNM& r) const {
+    // Points are taken from the rect, and never from outside the source.
+    return RotationSource{r.x + r.width / 2,
+                          r.y + r.height / 2,
+                          std::max<int64_t>(r.x, 0),
+                          std::max<int64_t>(r.y, 0),
+                          std::min<int64_t>(int64_t(r.x) + r.width, m_sourceSize.width - m_rowSurplus),
+                          std::min<int64_t>(int64_t(r.y) + r.height, m_sourceSize.height)};
+}
+
 void BitmapScaler::rotateNearest(const util::RectangleNM& r) {
     const int w = m_destinationSize.width;
     const int h = m_destinationSize.height;
-    const int64_t cx = r.x + r.width / 2;
-    const int64_t cy = r.y + r.height / 2;
-    // Points are taken from the rect, and never from outside the source.
-    const int64_t x0 = std::max<int64_t>(r.x, 0);
-    const int64_t y0 = std::max<int64_t>(r.y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.width, m_sourceSize.width - m_rowSurplus);
-    const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.height, m_sourceSize.height);
+    const auto [cx, cy, x0, y0, x1, y1] = rotationSource(r);
     auto* dst = reinterpret_cast<uint32_t*>(m_destination->getImageBuffer());
     const size_t dstStride = static_cast<size_t>(m_destination->getImageBufferWidth() / 4);
     for (int i = 0; i < h; ++i) {
@@ -389,12 +393,7 @@ void BitmapScaler::rotateNearest(const util::RectangleNM& r) {
 void BitmapScaler::rotateArea(const util::RectangleNM& r) {
     const int w = m_destinationSize.width;
     const int h = m_destinationSize.height;
-    const int64_t cx = r.x + r.width / 2;
-    const int64_t cy = r.y + r.height / 2;
-    const int64_t x0 = std::max<int64_t>(r.x, 0);
-    const int64_t y0 = std::max<int64_t>(r.y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.width, m_sourceSize.width - m_rowSurplus);
-    const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.height, m_sourceSize.height);
+    const auto [cx, cy, x0, y0, x1, y1] = rotationSource(r);
     const int64_t a = m_a, b = m_b, c = m_c, d = m_d;
     const int64_t boxLeft = std::min({int64_t(0), a, b, a + b});
     const int64_t boxWidth = std::max({int64_t(0), a, b, a + b}) - boxLeft;

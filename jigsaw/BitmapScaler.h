@@ -84,6 +84,13 @@ private:
     void rotateNearest(const util::RectangleNM& rect);
     void rotateArea(const util::RectangleNM& rect);
 
+    // What a rotation of rect reads: its centre, and the part of it inside
+    // the source, [x0, x1) x [y0, y1).
+    struct RotationSource {
+        int64_t cx, cy, x0, y0, x1, y1;
+    };
+    RotationSource rotationSource(const util::RectangleNM& rect) const;
+
     uint32_t* m_sourcePixels = nullptr;
     window::Image* m_source = nullptr;
     // Width in pixels per buffer row; height in rows.

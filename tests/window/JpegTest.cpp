@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/PlatformTestSupport.h"
+#include "window/DecodedPicture.h"
 #include "window/decoders/JpegReader.h"
 
 #include <gtest/gtest.h>
@@ -75,31 +76,10 @@ Bytes quadrantJpeg(const Encoding& how = {}) {
     return encodeJpeg(64, 64, 3, JCS_RGB, samples, how);
 }
 
-struct Decoded {
-    bool ok = false;
-    Bytes pixels;
-    int width = -1;
-    int height = -1;
-    bool blockGiven = false;
-};
+using Decoded = testsupport::DecodedPicture;
 
 Decoded readJpeg(const char* data, int len) {
-    Decoded d;
-    // A stale value that a failed read must clear.
-    unsigned char* pixels = reinterpret_cast<unsigned char*>(&d);
-    d.ok = ReadJPEG(data, len, pixels, d.width, d.height);
-    d.blockGiven = pixels != nullptr;
-    if (d.ok && pixels) {
-        // The reader delivers 0xAARRGGBB words; the expectations are
-        // written as the bytes alpha, red, green, blue.
-        const auto* words = reinterpret_cast<const uint32_t*>(pixels);
-        for (size_t i = 0; i < static_cast<size_t>(d.width) * d.height; ++i)
-            for (int shift = 24; shift >= 0; shift -= 8)
-                d.pixels.push_back(static_cast<unsigned char>(words[i] >> shift));
-    }
-    if (d.ok)
-        std::free(pixels);
-    return d;
+    return testsupport::decodePicture([&](unsigned char*& pixels, Decoded& d) { return ReadJPEG(data, len, pixels, d.width, d.height); });
 }
 
 Decoded readJpeg(const Bytes& bytes) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/PlatformTestSupport.h"
+#include "window/DecodedPicture.h"
 #include "window/decoders/PngReader.h"
 
 #include <gtest/gtest.h>
@@ -206,32 +207,10 @@ Bytes expectedPixels(const PngPicture& pic) {
     return out;
 }
 
-struct Decoded {
-    bool ok = false;
-    Bytes pixels;
-    int width = -1;
-    int height = -1;
-    unsigned char hasAlpha = 2;
-    bool blockGiven = false;
-};
+using Decoded = testsupport::DecodedPicture;
 
 Decoded readPng(const char* data, int len) {
-    Decoded d;
-    // A stale value that a failed read must clear.
-    unsigned char* pixels = reinterpret_cast<unsigned char*>(&d);
-    d.ok = ReadPNG(data, len, pixels, d.width, d.height, d.hasAlpha);
-    d.blockGiven = pixels != nullptr;
-    if (d.ok && pixels) {
-        // The reader delivers 0xAARRGGBB words; the expectations are
-        // written as the bytes alpha, red, green, blue.
-        const auto* words = reinterpret_cast<const uint32_t*>(pixels);
-        for (size_t i = 0; i < static_cast<size_t>(d.width) * d.height; ++i)
-            for (int shift = 24; shift >= 0; shift -= 8)
-                d.pixels.push_back(static_cast<unsigned char>(words[i] >> shift));
-    }
-    if (d.ok)
-        std::free(pixels);
-    return d;
+    return testsupport::decodePicture([&](unsigned char*& pixels, Decoded& d) { return ReadPNG(data, len, pixels, d.width, d.height, d.hasAlpha); });
 }
 
 Decoded readPng(const Bytes& bytes) {
