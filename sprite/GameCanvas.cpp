@@ -41,11 +41,6 @@ namespace {
 // damage, and would only make a list of millions of repeated names.
 constexpr int kMaxListLength = 1 << 20;
 
-constexpr uint32_t fourChars(const char (&c)[5]) {
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-           uint32_t(uint8_t(c[3]));
-}
-
 } // namespace
 
 GameCanvas::GameCanvas() = default;
@@ -356,11 +351,7 @@ void GameCanvas::quit() {
 }
 
 void GameCanvas::deferredQuit() {
-    window::CarbonEvent ev;
-    ev.eventClass = fourChars("cmds");
-    ev.kind = 1;
-    ev.direct = fourChars("quit");
-    window::PostCustomEvent(this, ev, platform::EventPriority::High);
+    window::PostCustomEvent(this, window::quitCommand(), platform::EventPriority::High);
 }
 
 void GameCanvas::setImages(window::ImageArray&, lang::ObjectArray& clips) {
@@ -395,29 +386,20 @@ void GameCanvas::clearEvents(int id) {
     }
 }
 
-bool GameCanvas::mouseDown(window::Event* e, int, int) {
+// Before the first start the mouse is left to others.
+bool GameCanvas::queueMouse(window::Event* e) {
     if (!isStarted()) return false;
     setEvent(e);
     return true;
 }
 
-bool GameCanvas::mouseUp(window::Event* e, int, int) {
-    if (!isStarted()) return false;
-    setEvent(e);
-    return true;
-}
+bool GameCanvas::mouseDown(window::Event* e, int, int) { return queueMouse(e); }
 
-bool GameCanvas::mouseMove(window::Event* e, int, int) {
-    if (!isStarted()) return false;
-    setEvent(e);
-    return true;
-}
+bool GameCanvas::mouseUp(window::Event* e, int, int) { return queueMouse(e); }
 
-bool GameCanvas::mouseDrag(window::Event* e, int, int) {
-    if (!isStarted()) return false;
-    setEvent(e);
-    return true;
-}
+bool GameCanvas::mouseMove(window::Event* e, int, int) { return queueMouse(e); }
+
+bool GameCanvas::mouseDrag(window::Event* e, int, int) { return queueMouse(e); }
 
 bool GameCanvas::keyDown(window::Event*, int key) {
     if (!isStarted()) return false;

@@ -202,6 +202,7 @@ protected:
 
 private:
     void releaseMedia();
+    bool queueMouse(window::Event* e);
 
     std::atomic<bool> m_shutdown{false};
     bool m_threadsEnabled = true;

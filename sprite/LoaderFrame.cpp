@@ -28,11 +28,6 @@ namespace sprite {
 
 namespace {
 
-constexpr uint32_t fourChars(const char (&c)[5]) {
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-           uint32_t(uint8_t(c[3]));
-}
-
 constexpr long kSoundRetryMs = 3000;
 constexpr int kEscape = 27;
 
@@ -276,7 +271,7 @@ void LoaderFrame::run() {
         if (!canvas->isLoaded()) {
             lang::StringArray& names = canvas->getImageList();
             if (names.length == 0) return;
-            util::Vector images(names.length > 0 ? names.length : 1);
+            util::Vector images(names.length);
             m_imagesExpected = names.length;
             for (int i = 0; i < names.length; ++i) {
                 if (isStopped()) return;
@@ -362,6 +357,8 @@ void LoaderFrame::destroy() {
     PostQuitMessage(0);
 }
 
+// The close box, the Quit command and the desktop's quit request all take
+// the game's road: the canvas asks this frame to quit.
 void LoaderFrame::close() {
     if (m_canvas)
         m_canvas->quit();
@@ -372,11 +369,8 @@ void LoaderFrame::close() {
 // --- Window events -------------------------------------------------------------
 
 int LoaderFrame::handleCarbonEvent(const window::CarbonEvent& ev) {
-    if (ev.eventClass == fourChars("cmds") && ev.kind == 1 && ev.direct == fourChars("quit")) {
-        if (m_canvas)
-            m_canvas->quit();
-        else
-            quit();
+    if (window::isQuitCommand(ev)) {
+        close();
         return window::noErr;
     }
     return Frame::handleCarbonEvent(ev);
@@ -385,11 +379,7 @@ int LoaderFrame::handleCarbonEvent(const window::CarbonEvent& ev) {
 bool LoaderFrame::handleWindowEvent(const platform::WindowEvent& event) {
     // The session ending, or a signal: the same road as the quit command.
     if (event.kind == platform::WindowEventKind::Quit) {
-        window::CarbonEvent ev;
-        ev.eventClass = fourChars("cmds");
-        ev.kind = 1;
-        ev.direct = fourChars("quit");
-        handleCarbonEvent(ev);
+        close();
         return true;
     }
     return Frame::handleWindowEvent(event);

@@ -21,13 +21,6 @@ platform::EventPriority priorityOf(short priority) {
     return priority == 1 ? platform::EventPriority::Standard : platform::EventPriority::Low;
 }
 
-constexpr unsigned long fourCharCode(const char (&c)[5]) {
-    return (static_cast<unsigned long>(static_cast<unsigned char>(c[0])) << 24) |
-           (static_cast<unsigned long>(static_cast<unsigned char>(c[1])) << 16) |
-           (static_cast<unsigned long>(static_cast<unsigned char>(c[2])) << 8) |
-           static_cast<unsigned long>(static_cast<unsigned char>(c[3]));
-}
-
 platform::Box boxOf(const util::RectangleNM& r) {
     return platform::Box{r.x, r.y, static_cast<int32_t>(int64_t{r.x} + r.width),
                          static_cast<int32_t>(int64_t{r.y} + r.height)};

@@ -19,6 +19,18 @@ class Component;
 inline constexpr int noErr = 0;
 inline constexpr int eventNotHandledErr = -9874;
 
+// A four-character code as the event classes and commands spell them.
+constexpr uint32_t fourCharCode(const char (&c)[5]) {
+    return uint32_t{static_cast<unsigned char>(c[0])} << 24 | uint32_t{static_cast<unsigned char>(c[1])} << 16 |
+           uint32_t{static_cast<unsigned char>(c[2])} << 8 | uint32_t{static_cast<unsigned char>(c[3])};
+}
+
+// The command class: kind 1 carries a command id as its direct parameter,
+// 'quit' among them.
+inline constexpr uint32_t kEventClassCommand = fourCharCode("cmds");
+inline constexpr uint32_t kEventProcessCommand = 1;
+inline constexpr uint32_t kHICommandQuit = fourCharCode("quit");
+
 // Kinds of the class 'Qvtz' besides the sound commands (3 loop, 4 pause,
 // 5 play, 6 stop, in SoundCommand.h).
 inline constexpr unsigned long kQvtzCursor = 1;
@@ -42,6 +54,18 @@ struct CarbonEvent {
     int32_t h = 0;
     int32_t v = 0;
 };
+
+// The Quit command.
+inline CarbonEvent quitCommand() {
+    CarbonEvent ev;
+    ev.eventClass = kEventClassCommand;
+    ev.kind = kEventProcessCommand;
+    ev.direct = kHICommandQuit;
+    return ev;
+}
+inline bool isQuitCommand(const CarbonEvent& ev) {
+    return ev.eventClass == kEventClassCommand && ev.kind == kEventProcessCommand && ev.direct == kHICommandQuit;
+}
 
 // Posts ev for target's handler to the main task, where it runs in the
 // order posted (within its priority). The target is kept alive until the

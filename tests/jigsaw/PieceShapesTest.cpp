@@ -22,15 +22,7 @@ using jigsaw::Side;
 
 namespace {
 
-using Points = std::vector<std::pair<int, int>>;
 using Bytes = std::vector<unsigned char>;
-
-Points pointsOf(const Side& side) {
-    Points out;
-    for (int i = 0; i < side.getBezierCount(); ++i)
-        out.emplace_back(side.getBezierPoints()[i].x, side.getBezierPoints()[i].y);
-    return out;
-}
 
 Points reversed(Points p) {
     std::reverse(p.begin(), p.end());

@@ -6,7 +6,18 @@
 #include "lang/Rand.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
+
+using Points = std::vector<std::pair<int, int>>;
+
+// A side's curve points as plain pairs, to compare with tables.
+inline Points pointsOf(const jigsaw::Side& side) {
+    Points out;
+    for (int i = 0; i < side.getBezierCount(); ++i)
+        out.emplace_back(side.getBezierPoints()[i].x, side.getBezierPoints()[i].y);
+    return out;
+}
 
 // The outline settings are class-wide: each test that changes them keeps one
 // of these, which puts every value back and drops the pieces it built.

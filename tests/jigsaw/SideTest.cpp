@@ -19,15 +19,7 @@ using jigsaw::Side;
 
 namespace {
 
-using Points = std::vector<std::pair<int, int>>;
 using Bytes = std::vector<unsigned char>;
-
-Points pointsOf(const Side& side) {
-    Points out;
-    for (int i = 0; i < side.getBezierCount(); ++i)
-        out.emplace_back(side.getBezierPoints()[i].x, side.getBezierPoints()[i].y);
-    return out;
-}
 
 Bytes bytesOf(const io::ByteArrayOutputStream& out) {
     return Bytes(out.buffer.data, out.buffer.data + out.count);
