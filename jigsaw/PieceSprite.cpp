@@ -6,6 +6,7 @@
 #include "jigsaw/BigEndian.h"
 #include "lang/Rand.h"
 #include "platform/Shims.h"
+#include "window/Image.h"
 
 #include <algorithm>
 
@@ -74,10 +75,21 @@ PieceSprite::PieceSprite(int row, int col, bool isNew) : m_row(row), m_col(col) 
     }
 }
 
-PieceSprite::~PieceSprite() = default;
+PieceSprite::PieceSprite(int row, int col, int x, int y, int group, int rotation)
+    : m_group(group), m_row(row), m_col(col), m_rotation(rotation) {
+    setPosition(x, y);
+    if (lang::Object** cell = cellOf(row, col)) {
+        if (*cell) (*cell)->release();
+        *cell = this;
+    }
+}
+
+PieceSprite::~PieceSprite() {
+    if (m_unrotatedImage) m_unrotatedImage->release();
+}
 
 bool PieceSprite::typeof(const char* name) const {
-    return strcmpi(name, "PieceSprite") == 0 || Object::typeof(name);
+    return strcmpi(name, "PieceSprite") == 0 || AnimateSprite::typeof(name);
 }
 
 void PieceSprite::initSides(int row, int col) {
@@ -223,5 +235,55 @@ bool PieceSprite::loadGlobals(io::InputStream& in, int version) {
     calculateTolerance();
     return true;
 }
+
+// FIXME: the piece images, groups and turning are being built; these keep
+// the game linking meanwhile.
+void PieceSprite::drawSprite(window::Graphics& g) { AnimateSprite::drawSprite(g); }
+util::RectangleNM* PieceSprite::getBounding() { return AnimateSprite::getBounding(); }
+void PieceSprite::setSides(const Side sides[4]) {
+    for (int i = 0; i < 4; ++i) m_sides[i] = sides[i];
+}
+void PieceSprite::completeInit(int) {}
+window::Image* PieceSprite::makeImage() { return nullptr; }
+void PieceSprite::setupImage() {}
+void PieceSprite::fillMask(window::Image&, int, int, int) {}
+void PieceSprite::drawShadow(window::Graphics&) {}
+void PieceSprite::drawEdges(window::Graphics&, int) {}
+util::RectangleNM PieceSprite::getActualBounds() { return util::RectangleNM(); }
+void PieceSprite::setHasShadow(bool on) { m_hasShadow = on ? 1 : 0; }
+void PieceSprite::add(PieceSprite& other) { changeGroup(m_group, other.m_group); }
+void PieceSprite::changeGroup(int, int) {}
+bool PieceSprite::allInOneGroup() { return false; }
+void PieceSprite::bringGroupToFront(sprite::FancyContainer&) {}
+void PieceSprite::bringGroupToFront(int, sprite::FancyContainer&) {}
+void PieceSprite::moveBackTo(sprite::FancyContainer&, sprite::SpriteBase*) {}
+void PieceSprite::moveGroupBy(int, int) {}
+void PieceSprite::moveGroupBy(int, int, int) {}
+void PieceSprite::moveGroupTo(int, int) {}
+void PieceSprite::slideGroupBy(int, int, int) {}
+void PieceSprite::getGroupRange(int&, int&, int&, int&) {}
+bool PieceSprite::okToJoinGroupTo(PieceSprite&, PieceSprite*&, int, int, int, int) { return false; }
+bool PieceSprite::okToJoinTo(PieceSprite&) { return false; }
+void PieceSprite::joinTo(PieceSprite&) {}
+int PieceSprite::piecesInGroup() { return 1; }
+void PieceSprite::calcConnected() {}
+bool PieceSprite::isEdgePiece() const { return false; }
+bool PieceSprite::isConnectedToEdge() { return false; }
+bool PieceSprite::fitsAbove(const PieceSprite&) const { return false; }
+bool PieceSprite::fitsBelow(const PieceSprite&) const { return false; }
+bool PieceSprite::fitsLeftOf(const PieceSprite&) const { return false; }
+bool PieceSprite::fitsRightOf(const PieceSprite&) const { return false; }
+void PieceSprite::getRotatedDimensions(int& dx, int& dy) const { dx = gWidth; dy = gHeight; }
+void PieceSprite::rotate(int, int, bool) {}
+void PieceSprite::rotateGroup(int, int, bool) {}
+void PieceSprite::setGroupShadow(bool) {}
+void PieceSprite::setGroupShadow(int, bool) {}
+void PieceSprite::start(const lang::String&, int, int) {}
+void PieceSprite::refit(int, int) {}
+void PieceSprite::clearPictures() {}
+void PieceSprite::setPuzzleImage(window::Image*) {}
+window::Image* PieceSprite::getPuzzleImage() { return nullptr; }
+void PieceSprite::setCutSmoothness(int) {}
+int PieceSprite::getCutSmoothness() { return 41; }
 
 } // namespace jigsaw

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "jigsaw/Side.h"
-#include "lang/Object.h"
 #include "lang/ObjectArray.h"
+#include "sprite/AnimateSprite.h"
 
 #include <cstdint>
 
@@ -11,12 +11,31 @@ namespace io {
 class InputStream;
 class OutputStream;
 } // namespace io
+namespace lang {
+class String;
+}
+namespace sprite {
+class FancyContainer;
+class SpriteBase;
+} // namespace sprite
+namespace util {
+class RectangleNM;
+}
+namespace window {
+class Graphics;
+class Image;
+} // namespace window
 
 namespace jigsaw {
 
-// One piece of the puzzle: its grid cell, its rotation and its outline,
-// and the class-wide geometry of the whole puzzle (piece size, lobe margin,
-// grid, snapping tolerances and the table of all pieces).
+// One piece of the puzzle on the table: an animated sprite of one frame
+// whose image is its part of the puzzle picture, cut out along its outline,
+// with a light and a dark rim and turned by its rotation. The class also
+// keeps the puzzle's geometry (piece size, lobe margin, grid, snapping
+// tolerances), the fitted puzzle picture and the table of all pieces.
+//
+// Groups: pieces with equal group ids move as one. Every group operation
+// visits the pieces in row-major order through getPiece.
 //
 // The outlines of a puzzle are drawn from the C-library-style generator of
 // the thread that builds its pieces, right after that thread's
@@ -24,10 +43,13 @@ namespace jigsaw {
 // are regenerated from their seed the same way, so that order and every
 // draw made here must never change.
 //
-// Threads: the pieces of one puzzle are built on one thread. The class-wide
-// values carry no lock; the start dialog and the saved-puzzle reader write
-// them while no puzzle is being built.
-class PieceSprite : public lang::Object {
+// Threads: the pieces of one puzzle are built on one thread (the piece
+// thread, or the input thread for the cut preview). The class-wide values
+// carry no lock; the start dialog and the saved-puzzle reader write them
+// while no puzzle is being built. A piece's image is swapped under the
+// piece's own monitor, which drawShadow also takes; positions follow the
+// sprite's rules.
+class PieceSprite : public sprite::AnimateSprite {
 public:
     // Indices of the sides, in the order they run around the piece.
     static constexpr int kTop = 0;
@@ -37,16 +59,25 @@ public:
 
     // A piece of a new puzzle (isNew) or of the cut preview. When rotation
     // is allowed a new piece first draws its rotation; a preview piece
-    // draws none. Every piece above and to the left must already be
-    // registered; this one registers itself in gPieces, which holds its
-    // creation reference.
+    // draws none and has no image. Every piece above and to the left must
+    // already be registered; this one registers itself in gPieces, which
+    // holds its creation reference.
     PieceSprite(int row, int col, bool isNew);
+    // A piece of a saved puzzle, from its validated record: position (also
+    // the glide's destination), group, cell and rotation in degrees. It
+    // registers itself in gPieces, has no image and no outline yet:
+    // completeInit (or setSides, for records that store the outline) does
+    // the rest.
+    PieceSprite(int row, int col, int x, int y, int group, int rotation);
     ~PieceSprite() override;
-    PieceSprite(const PieceSprite&) = delete;
-    PieceSprite& operator=(const PieceSprite&) = delete;
 
     bool typeof(const char* name) const override;
     static const char* type() { return "PieceSprite"; }
+
+    void drawSprite(window::Graphics& g) override;
+    // Grown by 4 pixels across and down while the piece is raised, so that
+    // its shadow is repainted too.
+    util::RectangleNM* getBounding() override;
 
     // Builds the four sides and moves this piece's bottom-right grid corner
     // (cornerDx, cornerDy). The top and left sides are copies of the
@@ -54,6 +85,28 @@ public:
     // new. Each inner corner is moved once, by the piece to its upper left,
     // so all four pieces around it meet there; border corners never move.
     void initSides(int row, int col);
+    // Takes a stored outline (records that keep the sides).
+    void setSides(const Side sides[4]);
+    // Finishes a piece of a saved puzzle: from version 5 on, the rotation
+    // draw when rotation is allowed (dropped: the record's rotation stands)
+    // and initSides; for every version the image when it has none.
+    void completeInit(int version);
+
+    // A new piece image, the caller's reference, or null without a puzzle
+    // picture.
+    virtual window::Image* makeImage();
+    // Replaces the image with a freshly made one.
+    virtual void setupImage();
+    // Sets the alpha of a sprite-sized image from the outline, moved by
+    // (dx, dy) and subtracted when either is non-zero.
+    void fillMask(window::Image& image, int flag, int dx, int dy);
+    // The piece's shadow, 4 pixels down and right, at a quarter strength.
+    void drawShadow(window::Graphics& g);
+    // The four cut lines at the piece's position in g's colour, curves of
+    // smoothness segments.
+    void drawEdges(window::Graphics& g, int smoothness);
+    // Three quarters of the sprite's width and height about its centre.
+    util::RectangleNM getActualBounds();
 
     int getRow() const { return m_row; }
     int getCol() const { return m_col; }
@@ -63,6 +116,77 @@ public:
     // kTop, kRight, kBottom or kLeft.
     const Side& getSide(int which) const { return m_sides[which]; }
     Side& getSide(int which) { return m_sides[which]; }
+    int getLeft() { return getX(); }
+    int getTop() { return getY(); }
+    int getCenterX() { return getX() + m_halfWidth; }
+    int getCenterY() { return getY() + m_halfHeight; }
+    int getCenterDestX() const { return getDestinationX() + m_halfWidth; }
+    int getCenterDestY() const { return getDestinationY() + m_halfHeight; }
+    int getHalfWidth() const { return m_halfWidth; }
+    int getHalfHeight() const { return m_halfHeight; }
+    int getGroup() const { return m_group; }
+    bool hasShadow() const { return m_hasShadow != 0; }
+    void setHasShadow(bool on);
+    bool isConnected() const { return m_connected != 0; }
+
+    // --- Groups ---
+    // This piece's group takes other's id.
+    void add(PieceSprite& other);
+    static void changeGroup(int from, int to);
+    static bool allInOneGroup();
+    // Adds every piece of the group to the container again, each on top.
+    void bringGroupToFront(sprite::FancyContainer& container);
+    static void bringGroupToFront(int group, sprite::FancyContainer& container);
+    // Puts every piece of this group but anchor directly above anchor.
+    void moveBackTo(sprite::FancyContainer& container, sprite::SpriteBase* anchor);
+    void moveGroupBy(int dx, int dy);
+    static void moveGroupBy(int group, int dx, int dy);
+    void moveGroupTo(int x, int y);
+    // Every piece of the group glides by (dx, dy) from its destination in
+    // 4 frames.
+    static void slideGroupBy(int group, int dx, int dy);
+    void getGroupRange(int& minCol, int& minRow, int& maxCol, int& maxRow);
+    // The first piece of this group in the range that fits other.
+    bool okToJoinGroupTo(PieceSprite& other, PieceSprite*& fitting, int minCol, int minRow,
+                         int maxCol, int maxRow);
+    // The snapping test: a grid neighbour of the same rotation within the
+    // tolerances.
+    bool okToJoinTo(PieceSprite& other);
+    // Slides this group into place beside other and merges it into other's.
+    void joinTo(PieceSprite& other);
+    int piecesInGroup();
+    void calcConnected();
+    bool isEdgePiece() const;
+    bool isConnectedToEdge();
+    bool isInSameGroup(const PieceSprite& other) const { return m_group == other.m_group; }
+    bool fitsAbove(const PieceSprite& other) const;
+    bool fitsBelow(const PieceSprite& other) const;
+    bool fitsLeftOf(const PieceSprite& other) const;
+    bool fitsRightOf(const PieceSprite& other) const;
+    // The screen offset between grid neighbours at this piece's rotation.
+    void getRotatedDimensions(int& dx, int& dy) const;
+    // A quarter turn about (px, py).
+    void rotate(int px, int py, bool clockwise);
+    void rotateGroup(int px, int py, bool clockwise);
+    void setGroupShadow(bool on);
+    static void setGroupShadow(int group, bool on);
+
+    // --- The puzzle and its picture ---
+    // Reads the puzzle file's picture and fits it to width x height (it
+    // shrinks only when larger in both); throws when the file cannot be
+    // read. The picture as read is kept, so that refit needs no reading.
+    static void start(const lang::String& file, int width, int height);
+    // Fits the picture last read by start to width x height again.
+    static void refit(int width, int height);
+    // Drops the picture as read and the fitted one.
+    static void clearPictures();
+    static void setPuzzleImage(window::Image* image);
+    // No reference is added.
+    static window::Image* getPuzzleImage();
+    // The smoothness piece outlines are drawn with while images are made;
+    // fixed when a cut starts, so that nothing else changes it meanwhile.
+    static void setCutSmoothness(int smoothness);
+    static int getCutSmoothness();
 
     // The piece of a cell, counted from 1; null when the cell is empty or
     // outside the grid.
@@ -121,10 +245,16 @@ public:
     static lang::ObjectArray gPieces;
 
 private:
+    int32_t m_group = 0;
+    int32_t m_halfWidth = 0;
+    int32_t m_halfHeight = 0;
+    uint8_t m_hasShadow = 0;
+    uint8_t m_connected = 0;
     int32_t m_row;
     int32_t m_col;
     // Degrees clockwise: 0, 90, 180 or 270.
     int32_t m_rotation = 0;
+    window::Image* m_unrotatedImage = nullptr;
     int32_t m_cornerDx = 0;
     int32_t m_cornerDy = 0;
     Side m_sides[4];

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lang/String.h"
+#include "sprite/GameCanvas.h"
+#include "util/Point.h"
+#include "util/Random.h"
+#include "util/Vector.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace sprite {
+class AnimateSprite;
+class ButtonSprite;
+class NumberSprite;
+class Sprite;
+class TextSprite;
+class TiledSprite;
+class User;
+} // namespace sprite
+
+namespace jigsaw {
+
+class BackgroundSprite;
+class CircleSprite;
+class CompletedDialog;
+class ExitDialog;
+class GallerySprite;
+class GameTips;
+class InfoDialog;
+class MenuSprite;
+class OptionsDialog;
+class PictureSprite;
+class PieceSprite;
+class PieceThread;
+class PreviewSprite;
+class RestartDialog;
+class SavingNotice;
+class StartDialog;
+class ZoomSprite;
+
+// The table colours by number, 1 to 15, as 0xRRGGBB; entry 0 is unused.
+extern const uint32_t gColors[16];
+
+// The game: a canvas whose layers hold the gallery, the dialogs, the table
+// with its pieces and the gadgets of play. One puzzle runs at a time through
+// a small state machine.
+//
+// The class spans several files, one concern each: JigsawCanvas.cpp (life,
+// fields, small services), JigsawCanvasScene.cpp (building the scene and
+// laying it out), JigsawCanvasStates.cpp (states, frames, the flow between
+// gallery and play), JigsawCanvasMouse.cpp (what a press and a move do),
+// JigsawCanvasDrop.cpp (carrying, dropping, snapping, the keys),
+// JigsawCanvasCut.cpp (the cut preview and cutting a puzzle),
+// JigsawCanvasSave.cpp (saving and resuming) and
+// JigsawCanvasDesktopPicture.cpp.
+//
+// Threads and locks:
+// - main task: InitCanvas, resized, keyDown, deactivated, pause, destroy,
+//   and the screen update (which takes the canvas's monitor);
+// - loading thread: setImages, once, before the render and input threads
+//   exist;
+// - render thread: nextFrame (under the canvas's monitor), the screens'
+//   glides and the saving notice's end (savingDone), the animation-finished
+//   action of the completion picture;
+// - input thread: processEvent and everything a press, a move or a release
+//   does, the cut preview, saving, the desktop picture;
+// - piece thread: newPuzzle or loadPuzzle, then startedGame.
+// Every change of the state and its stack, and every handler that tests the
+// state and then acts on it, runs under the canvas's monitor and tests the
+// state there. Nothing that holds the monitor waits for the main task:
+// messages for the player are shown once it is let go (tellPlayer). The
+// scalars that threads read without the monitor are atomics.
+class JigsawCanvas : public sprite::GameCanvas {
+public:
+    enum StateT : uint8_t {
+        StateChooser = 0,
+        StatePlaying = 1,
+        StateCompleted = 2,
+        StatePaused = 3,
+        StateDragging = 5,
+        StateOptions = 6,
+        StateCutting = 7,
+        StateSaving = 8,
+        StateDraggingPicture = 9,
+        StateNotStarted = 12,
+    };
+
+    // The layers, drawn in this order.
+    enum Layer {
+        LayerGallery = 0,
+        LayerPreview = 1,
+        LayerStartDialog = 2,
+        LayerRestartDialog = 3,
+        LayerTable = 4,
+        LayerRing = 5,
+        LayerMagnifier = 6,
+        LayerPauseOverlay = 7,
+        LayerOptions = 8,
+        LayerProgressFrame = 9,
+        LayerProgressBar = 10,
+        LayerGrip = 11,
+        LayerInfo = 12,
+        LayerExit = 13,
+        LayerCompleted = 14,
+        LayerSaving = 15,
+        LayerPiecesLabel = 18,
+        LayerCount = 20,
+    };
+
+    // The sounds of the data file's list, by index.
+    enum Sound {
+        SoundPickUp = 0,
+        SoundDrop = 1,
+        SoundSnap = 2,
+        SoundCompleted = 5,
+        SoundPushAway = 6,
+        SoundClick = 7,
+        SoundTurn = 8,
+    };
+
+    // The data file's lists must be at least this long for the scene.
+    static constexpr int kMinImages = 95;
+    static constexpr int kMinIntegers = 163;
+    static constexpr int kMinStrings = 10;
+
+    JigsawCanvas();
+    ~JigsawCanvas() override;
+
+    bool typeof(const char* name) const override;
+    static const char* type() { return "JigsawCanvas"; }
+
+    // --- Life and the scene (JigsawCanvas.cpp, JigsawCanvasScene.cpp) ---
+    void InitCanvas(const lang::String& baseFolder, sprite::User* user, const lang::String& dataFile,
+                    int value) override;
+    bool initGame() override;
+    void setImages(window::ImageArray& images, lang::ObjectArray& sounds) override;
+    void resized() override;
+    void resizeGameArea(bool keepPieces);
+    void keepGadgetsInFront();
+    void showGameArea(bool show);
+    void setBackgroundColor(int n);
+    void setBackgroundPattern(int n);
+    int getPercent() const { return m_percent.load(std::memory_order_acquire); }
+    sprite::User* GetUser() const { return user(); }
+    GameTips* getGameTips() const { return m_tips; }
+    // Plays the click of buttons on the canvas of the run.
+    static void playClick();
+
+    // --- States and flow (JigsawCanvasStates.cpp) ---
+    void pushState(StateT s);
+    StateT popState();
+    bool isPaused() const;
+    bool isPlaying() const { return state() == StatePlaying; }
+    void pause() override;
+    void togglePause();
+    void deactivated();
+    bool processEvent() override;
+    bool mouseUp(window::Event* e, int x, int y) override;
+    bool action(window::Event* e) override;
+    void nextFrame() override;
+    void checkAndStart(int x, int y);
+    void showStartDialog();
+    void removePreview();
+    void showGallery();
+    void showQuit(bool show);
+    void destroy() override;
+    void stopThreads();
+    void setDesktopPicture();
+    bool getDesktopPictureAllowed() const;
+    // Keeps a sprite inside the canvas.
+    void pin(sprite::Sprite* sprite);
+
+    // --- Mouse (JigsawCanvasMouse.cpp) ---
+    bool handleMouseDown(window::Event* e);
+    bool handleMouseMove(window::Event* e);
+
+    // --- Carrying and dropping (JigsawCanvasDrop.cpp) ---
+    void positionDraggedPieces(window::Event* e);
+    bool handleMouseUp(window::Event* e);
+    void dropPieces(window::Event* e);
+    bool keyDown(window::Event* e, int key) override;
+    void showEdges(bool on);
+    void scatterPieces();
+    void moveAwayFrom(window::Event* e);
+    bool isLocationUnderSomething(int x, int y);
+    bool isPieceUnderSomething(PieceSprite& piece);
+
+    // --- Cutting (JigsawCanvasCut.cpp) ---
+    void zoomToImage(int a, int b);
+    int getPracticalWidth() const { return m_practicalWidth; }
+    int getPracticalHeight() const { return m_practicalHeight; }
+    void needsUpdate();
+    void updateCut();
+    void startGame(int code);
+    void newPuzzle();
+    void startedGame();
+    void removePieces();
+
+    // --- Saving (JigsawCanvasSave.cpp) ---
+    // Answers whether the record reached the options store.
+    bool savePuzzle(bool withNotice);
+    bool loadPuzzle(const lang::String& file);
+    void savingDone();
+
+    // --- Read-only views for tests and the screens ---
+    StateT state() const { return static_cast<StateT>(m_state.load(std::memory_order_acquire)); }
+    int stackDepth() const { return m_stackTop + 1; }
+    StateT stackEntry(int i) const { return m_stateStack[i]; }
+    // Whether the sprite of a layer exists and is shown.
+    bool layerShown(Layer layer);
+    sprite::SpriteBase* layer(Layer layer);
+    GallerySprite* gallery() const { return m_gallery; }
+    BackgroundSprite* table() const { return m_table; }
+    MenuSprite* menu() const { return m_menu; }
+    PictureSprite* referencePicture() const { return m_referencePicture; }
+    sprite::ButtonSprite* pauseButton() const { return m_pauseButton; }
+    sprite::NumberSprite* timer() const { return m_timer; }
+    sprite::Sprite* statusBar() const { return m_statusBar; }
+    sprite::AnimateSprite* completionPicture() const { return m_completionPicture; }
+    util::Vector& pieces() { return m_pieces; }
+    PieceSprite* carried() const { return m_carried; }
+    int backgroundColor() const { return m_backgroundColor; }
+    int backgroundPattern() const { return m_backgroundPattern; }
+    int elapsed() const { return m_elapsed.load(std::memory_order_acquire); }
+    int seed() const { return m_seed; }
+    bool completed() const { return m_completed.load(std::memory_order_acquire); }
+    bool edgesOnly() const { return m_edgesOnly.load(std::memory_order_acquire); }
+    bool pushingAway() const { return m_pushingAway.load(std::memory_order_acquire); }
+    int largestGroup() const { return m_largestGroup; }
+    const lang::String& puzzlePath() const { return m_puzzlePath; }
+
+private:
+    void setState(StateT s) { m_state.store(s, std::memory_order_release); }
+    // A message for the player, shown as an alert once the canvas's monitor
+    // is let go (at the end of the current event or frame).
+    void tellPlayer(const lang::String& text);
+    void showPendingMessages();
+    // The completion of the last join.
+    void completePuzzle();
+    // The shown dialog of the gallery's moment, centred again after a
+    // resize.
+    void recentreDialogs();
+
+    // The scene (fields of the game's own; see the class comment).
+    BackgroundSprite* m_table = nullptr;
+    sprite::TiledSprite* m_colorTile = nullptr;
+    int32_t m_backgroundColor = 4;
+    sprite::TiledSprite* m_patternTile = nullptr;
+    sprite::Sprite* m_anchor = nullptr;
+    // Pattern n (1 to 5) is entry n; entry 0 is unused, 4 means none.
+    window::Image* m_patternImages[6] = {};
+    int32_t m_backgroundPattern = 1;
+    sprite::AnimateSprite* m_completionPicture = nullptr;
+    MenuSprite* m_menu = nullptr;
+    lang::String m_packId;
+    lang::String m_packName;
+    lang::String m_puzzlePath;
+    sprite::Sprite* m_statusBar = nullptr;
+    sprite::ButtonSprite* m_pauseButton = nullptr;
+    window::Image* m_pauseImage = nullptr;
+    window::Image* m_playImage = nullptr;
+    PictureSprite* m_referencePicture = nullptr;
+    sprite::NumberSprite* m_timer = nullptr;
+    int32_t m_practicalWidth = -1;
+    int32_t m_practicalHeight = -1;
+    PieceSprite* m_carried = nullptr;
+    int32_t m_grabDx = 0;
+    int32_t m_grabDy = 0;
+    int32_t m_lastX = 0;
+    int32_t m_lastY = 0;
+    util::Vector m_pieces{10};
+    GameTips* m_tips = nullptr;
+    GallerySprite* m_gallery = nullptr;
+    OptionsDialog* m_optionsDialog = nullptr;
+    util::Point m_downPoint;
+    int32_t m_downTime = 0;
+    std::atomic<int32_t> m_lastFrameTime{0};
+    std::atomic<uint8_t> m_state{StateNotStarted};
+    std::atomic<bool> m_edgesOnly{false};
+    std::atomic<bool> m_completed{false};
+    std::atomic<int32_t> m_elapsed{0};
+    std::atomic<int32_t> m_percent{0};
+    int32_t m_seed = 0;
+    int32_t m_largestGroup = 0;
+    std::atomic<bool> m_starting{false};
+    PieceThread* m_pieceThread = nullptr;
+    int32_t m_zoomX = 0;
+    int32_t m_zoomY = 0;
+    util::Random m_random;
+    StateT m_stateStack[8] = {};
+    int32_t m_stackTop = -1;
+    bool m_desktopPictureAllowed = false;
+    std::atomic<bool> m_pushingAway{false};
+    std::atomic<bool> m_handCursorShown{false};
+
+    // Texts waiting for tellPlayer's alert; guarded by their own monitor.
+    util::Vector m_messages{2};
+
+    static std::atomic<JigsawCanvas*> g_canvas;
+};
+
+} // namespace jigsaw
