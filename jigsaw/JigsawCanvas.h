@@ -191,6 +191,13 @@ public:
     void zoomToImage(int a, int b);
     int getPracticalWidth() const { return m_practicalWidth; }
     int getPracticalHeight() const { return m_practicalHeight; }
+    // The size a puzzle picture is fitted to on a canvas of w x h: 640 x 480,
+    // scaled up in proportion on canvases larger than 800 x 600.
+    static void practicalSize(int w, int h, int& practicalWidth, int& practicalHeight);
+    void setPracticalSize(int w, int h) {
+        m_practicalWidth = w;
+        m_practicalHeight = h;
+    }
     void needsUpdate();
     void updateCut();
     void startGame(int code);
