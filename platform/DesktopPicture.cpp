@@ -3,8 +3,12 @@
 
 #include "platform/Spawner.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace platform {
 
@@ -68,8 +72,8 @@ void setXfceBackdrops(const std::string& absolutePath) {
         const std::string_view line = rest.substr(0, newline);
         rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
         if (isLastImageProperty(line))
-            spawner().start({"xfconf-query", "-c", "xfce4-desktop", "-p", std::string(line), "-s",
-                             absolutePath});
+            spawner().output({"xfconf-query", "-c", "xfce4-desktop", "-p", std::string(line), "-s",
+                              absolutePath});
     }
 }
 
@@ -92,19 +96,23 @@ std::string fileUri(const std::string& absolutePath) {
     return uri;
 }
 
-void setDesktopPicture(const std::string& absolutePath) {
-    switch (currentDesktop()) {
+namespace {
+
+// One request, carried out to its end: every program it starts has ended
+// before the call returns.
+void carryOut(Desktop desktop, const std::string& absolutePath) {
+    switch (desktop) {
     case Desktop::Gnome: {
         const std::string uri = fileUri(absolutePath);
         // Since GNOME 42 the dark style shows its own picture; older versions
         // lack the key and reject only that second call.
-        spawner().start({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri});
-        spawner().start(
+        spawner().output({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri});
+        spawner().output(
             {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri});
         break;
     }
     case Desktop::Kde:
-        spawner().start({"plasma-apply-wallpaperimage", absolutePath});
+        spawner().output({"plasma-apply-wallpaperimage", absolutePath});
         break;
     case Desktop::Xfce:
         setXfceBackdrops(absolutePath);
@@ -112,6 +120,61 @@ void setDesktopPicture(const std::string& absolutePath) {
     case Desktop::None:
         break;
     }
+}
+
+// The requests waiting, carried out one at a time by a worker that lives
+// while there are any. Made once and never destroyed, so that a worker
+// still finishing at exit finds it.
+struct Requests {
+    std::mutex lock;
+    std::condition_variable idle;
+    std::deque<std::pair<Desktop, std::string>> queue;
+    bool working = false;
+};
+
+Requests& requests() {
+    static Requests* r = new Requests();
+    return *r;
+}
+
+void work() {
+    Requests& r = requests();
+    std::unique_lock<std::mutex> hold(r.lock);
+    while (!r.queue.empty()) {
+        const auto [desktop, path] = r.queue.front();
+        hold.unlock();
+        carryOut(desktop, path);
+        hold.lock();
+        r.queue.pop_front();
+    }
+    r.working = false;
+    r.idle.notify_all();
+}
+
+} // namespace
+
+void setDesktopPicture(const std::string& absolutePath) {
+    const Desktop desktop = currentDesktop();
+    if (desktop == Desktop::None)
+        return;
+    Requests& r = requests();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.queue.emplace_back(desktop, absolutePath);
+    if (r.working)
+        return;
+    r.working = true;
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the requests wait for the next one.
+        r.working = false;
+    }
+}
+
+void finishDesktopRequests() {
+    Requests& r = requests();
+    std::unique_lock<std::mutex> hold(r.lock);
+    r.idle.wait(hold, [&] { return !r.working; });
 }
 
 } // namespace platform

@@ -16,9 +16,16 @@ std::string fileUri(const std::string& absolutePath);
 // - KDE: plasma-apply-wallpaperimage;
 // - XFCE: xfconf-query sets last-image of every monitor and workspace that
 //   xfdesktop has recorded (those it lists under /backdrop/).
-// Any other desktop gets nothing. Programs are started through spawner()
-// and not waited for (only XFCE's property list is read); their failures
-// stay silent.
+// Any other desktop gets nothing. Programs are started through spawner();
+// their failures stay silent.
+//
+// Requests are carried out one after another, in the order they were made,
+// by a thread of their own: the programs of one request have ended before
+// those of the next start, so the desktop ends on the picture asked for
+// last. The call itself returns at once.
 void setDesktopPicture(const std::string& absolutePath);
+
+// Waits until every request made so far has been carried out.
+void finishDesktopRequests();
 
 } // namespace platform

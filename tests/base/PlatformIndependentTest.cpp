@@ -196,10 +196,11 @@ TEST(SetDesktopImage, ArgumentsPerDesktop) {
     auto xfceSet = [&](const char* property) {
         return Argv{"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", path};
     };
+    const Argv xfceList{"xfconf-query", "-c", "xfce4-desktop", "-l"};
 
     struct Case {
         const char* desktop;
-        std::vector<Argv> started;
+        std::vector<Argv> ran;
     };
     const Case cases[] = {
         {"GNOME", {gnomeLight, gnomeDark}},
@@ -207,7 +208,7 @@ TEST(SetDesktopImage, ArgumentsPerDesktop) {
         {"Unity", {gnomeLight, gnomeDark}},
         {"KDE", {{"plasma-apply-wallpaperimage", path}}},
         {"XFCE",
-         {xfceSet("/backdrop/screen0/monitoreDP-1/workspace0/last-image"),
+         {xfceList, xfceSet("/backdrop/screen0/monitoreDP-1/workspace0/last-image"),
           xfceSet("/backdrop/screen0/monitorHDMI-1/workspace1/last-image")}},
         {"X-Cinnamon", {}},
         {"", {}},
@@ -220,8 +221,35 @@ TEST(SetDesktopImage, ArgumentsPerDesktop) {
         spawner.answer = xfceListing;
         lang::String picture(path.c_str());
         EXPECT_EQ(platform_independent::SetDesktopImage(picture, 0), 0);
-        EXPECT_EQ(spawner.started, c.started);
+        platform::finishDesktopRequests();
+        EXPECT_EQ(spawner.asked, c.ran);
+        EXPECT_TRUE(spawner.started.empty());
     }
+}
+
+// Two requests in a row: the desktop must end on the second picture, so
+// the first's programs have all ended before the second's begin, however
+// slow they are.
+TEST(SetDesktopImage, RequestsAreCarriedOutInTheOrderMade) {
+    class SlowFirst : public RecordingSpawner {
+    public:
+        std::optional<std::string> output(const Argv& argv) override {
+            if (asked.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return RecordingSpawner::output(argv);
+        }
+    };
+    TempFolder folder;
+    testsupport::writeText(folder / "first.jpg", "picture");
+    testsupport::writeText(folder / "second.jpg", "picture");
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+    SlowFirst spawner;
+    lang::String first((folder / "first.jpg").c_str());
+    lang::String second((folder / "second.jpg").c_str());
+    platform_independent::SetDesktopImage(first, 0);
+    platform_independent::SetDesktopImage(second, 0);
+    platform::finishDesktopRequests();
+    EXPECT_EQ(spawner.asked, (std::vector<Argv>{{"plasma-apply-wallpaperimage", folder / "first.jpg"},
+                                                {"plasma-apply-wallpaperimage", folder / "second.jpg"}}));
 }
 
 TEST(SetDesktopImage, NothingForAMissingFileOrAFailedListing) {
@@ -235,6 +263,7 @@ TEST(SetDesktopImage, NothingForAMissingFileOrAFailedListing) {
         lang::String empty("");
         EXPECT_EQ(platform_independent::SetDesktopImage(missing, 0), 0);
         EXPECT_EQ(platform_independent::SetDesktopImage(empty, 0), 0);
+        platform::finishDesktopRequests();
         EXPECT_TRUE(spawner.started.empty());
         EXPECT_TRUE(spawner.asked.empty());
     }
@@ -243,6 +272,7 @@ TEST(SetDesktopImage, NothingForAMissingFileOrAFailedListing) {
     RecordingSpawner spawner; // answers nothing: xfconf-query failed
     lang::String picture((folder / "p.jpg").c_str());
     EXPECT_EQ(platform_independent::SetDesktopImage(picture, 0), 0);
+    platform::finishDesktopRequests();
     EXPECT_EQ(spawner.asked,
               std::vector<Argv>{Argv({"xfconf-query", "-c", "xfce4-desktop", "-l"})});
     EXPECT_TRUE(spawner.started.empty());
