@@ -42,8 +42,10 @@ void BackgroundSprite::drawChildSprites(window::Graphics* g, util::Region* regio
         }
         child->drawSprite(*g);
     }
-    for (PieceSprite* piece : lifted) drawShadowOf(*piece, *g);
-    for (PieceSprite* piece : lifted) piece->drawSprite(*g);
+    for (PieceSprite* piece : lifted)
+        drawShadowOf(*piece, *g);
+    for (PieceSprite* piece : lifted)
+        piece->drawSprite(*g);
 }
 
 } // namespace jigsaw

@@ -64,8 +64,7 @@ void ZoomSprite::drawSprite(window::Graphics& g) {
     int ox = 0;
     int oy = 0;
     g.getOffset(ox, oy);
-    util::RectangleNM source(m_x - m_radius + ox, m_y - m_radius + oy, 2 * m_radius,
-                             2 * m_radius);
+    util::RectangleNM source(m_x - m_radius + ox, m_y - m_radius + oy, 2 * m_radius, 2 * m_radius);
     int dx = m_x - m_radius * m_zoom;
     int dy = m_y - m_radius * m_zoom;
     // A part cut off at the left or top keeps the rest of the square in

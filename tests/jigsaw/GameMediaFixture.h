@@ -27,7 +27,8 @@ protected:
             ASSERT_TRUE(image->valid()) << "I" << i << " " << m_lists.images[i];
         }
         integers.setSize(static_cast<int>(m_lists.integers.size()));
-        for (int i = 0; i < integers.length; ++i) integers[i] = m_lists.integers[i];
+        for (int i = 0; i < integers.length; ++i)
+            integers[i] = m_lists.integers[i];
     }
     void TearDown() override {
         for (int i = 0; i < images.length; ++i) {

@@ -51,11 +51,13 @@ protected:
     }
 
     int press(Point p) {
-        TRelease<Event> e(mouse(*canvas, Event::MOUSE_DOWN, menu->getX() + p.x, menu->getY() + p.y));
+        TRelease<Event> e(
+            mouse(*canvas, Event::MOUSE_DOWN, menu->getX() + p.x, menu->getY() + p.y));
         return menu->mouseDown(e);
     }
     bool move(Point p) {
-        TRelease<Event> e(mouse(*canvas, Event::MOUSE_MOVE, menu->getX() + p.x, menu->getY() + p.y));
+        TRelease<Event> e(
+            mouse(*canvas, Event::MOUSE_MOVE, menu->getX() + p.x, menu->getY() + p.y));
         return menu->mouseMove(e);
     }
     static Point middle(sprite::Sprite& s) {
@@ -71,10 +73,13 @@ protected:
     // Frames of the items 1 to 6 (1 hover, 0 normal).
     std::vector<int> itemFrames() {
         std::vector<int> frames;
-        for (int k = 1; k <= MenuSprite::kItemCount; ++k) frames.push_back(menu->item(k)->getFrame());
+        for (int k = 1; k <= MenuSprite::kItemCount; ++k)
+            frames.push_back(menu->item(k)->getFrame());
         return frames;
     }
-    int openY() const { return kCanvasHeight + integers[1] + menu->tab()->getHeight() - menu->getHeight(); }
+    int openY() const {
+        return kCanvasHeight + integers[1] + menu->tab()->getHeight() - menu->getHeight();
+    }
 
     screen_test::MemoryUser* user = nullptr;
     TestCanvas* canvas = nullptr;
@@ -91,7 +96,8 @@ TEST_F(InGameMenu, SitsClosedAtTheBottomWithItsTabShowing) {
     // Gallery on top, quit at the bottom.
     const int order[] = {5, 1, 2, 3, 4, 6};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(menu->item(order[i])->getY(), menu->tab()->getHeight() + i * menu->item(1)->getHeight());
+        EXPECT_EQ(menu->item(order[i])->getY(),
+                  menu->tab()->getHeight() + i * menu->item(1)->getHeight());
     EXPECT_TRUE(menu->openMark()->visible());
     EXPECT_FALSE(menu->closeMark()->visible());
     EXPECT_FALSE(menu->isExpanded());

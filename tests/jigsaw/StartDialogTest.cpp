@@ -62,14 +62,16 @@ protected:
     int sliderMax() const { return integers[22]; }
 
     int press(int x, int y) {
-        TRelease<Event> e(mouse(*canvas, Event::MOUSE_DOWN, dialog->getX() + x, dialog->getY() + y));
+        TRelease<Event> e(
+            mouse(*canvas, Event::MOUSE_DOWN, dialog->getX() + x, dialog->getY() + y));
         return dialog->mouseDown(e);
     }
     int pressOn(sprite::Sprite& s) {
         return press(s.getX() + s.getWidth() / 2, s.getY() + s.getHeight() / 2);
     }
     bool move(int x, int y) {
-        TRelease<Event> e(mouse(*canvas, Event::MOUSE_MOVE, dialog->getX() + x, dialog->getY() + y));
+        TRelease<Event> e(
+            mouse(*canvas, Event::MOUSE_MOVE, dialog->getX() + x, dialog->getY() + y));
         return dialog->mouseMove(e);
     }
     int release(int x, int y) {
@@ -273,8 +275,8 @@ TEST_F(StartDialogTest, CutStyleReappliesTheSkew) {
         int variability;
     };
     const Case cases[] = {
-        {Skew2, CutSmooth, 2, 10},  {Straight, CutStraight, 2, 21}, {Skew1, CutStraight, 1, 10},
-        {Smooth, CutSmooth, 1, 5},  {Skew0, CutSmooth, 0, 0},       {Straight, CutStraight, 0, 0},
+        {Skew2, CutSmooth, 2, 10},   {Straight, CutStraight, 2, 21}, {Skew1, CutStraight, 1, 10},
+        {Smooth, CutSmooth, 1, 5},   {Skew0, CutSmooth, 0, 0},       {Straight, CutStraight, 0, 0},
         {Skew2, CutStraight, 2, 21}, {Smooth, CutSmooth, 2, 10},
     };
     int clicks = 0;
@@ -293,7 +295,8 @@ TEST_F(StartDialogTest, CutStyleReappliesTheSkew) {
         // The selected frame is 2.
         EXPECT_EQ(dialog->smoothButton()->getFrame(), c.style == CutSmooth ? 2 : 0);
         EXPECT_EQ(dialog->straightButton()->getFrame(), c.style == CutStraight ? 2 : 0);
-        for (int n = 0; n < 3; ++n) EXPECT_EQ(dialog->skewButton(n)->getFrame(), n == c.skew ? 2 : 0);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(dialog->skewButton(n)->getFrame(), n == c.skew ? 2 : 0);
     }
     dialog->setJagged();
     EXPECT_EQ(window::Graphics::getBezierSmoothness(), 6);
@@ -326,8 +329,9 @@ TEST_F(StartDialogTest, FarOffPositionsAndTinyPicturesStillGiveAGrid) {
         {640, 480, 100, 300, 5000}, {5000, 3, 100, 300, 300},  {3, 5000, 100, 300, 300},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", slider " << c.sliderMin
-                                        << " to " << c.sliderMax << ", knob " << c.knob);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " x " << c.height << ", slider " << c.sliderMin << " to "
+                     << c.sliderMax << ", knob " << c.knob);
         integers[20] = c.sliderMin;
         integers[22] = c.sliderMax;
         user->values.erase("PIECES");

@@ -43,7 +43,8 @@ uint32_t& pixel(Image& image, int x, int y) {
 std::vector<uint32_t> pixelsOf(Image& image) {
     std::vector<uint32_t> all;
     for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x) all.push_back(pixel(image, x, y));
+        for (int x = 0; x < image.getWidth(); ++x)
+            all.push_back(pixel(image, x, y));
     return all;
 }
 
@@ -51,7 +52,8 @@ std::vector<uint32_t> pixelsOf(Image& image) {
 Image* patternImage(int w, int h) {
     auto* image = new Image(w, h, 1, false);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixel(*image, x, y) = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
+        for (int x = 0; x < w; ++x)
+            pixel(*image, x, y) = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
     return image;
 }
 
@@ -60,7 +62,8 @@ using DrawLog = std::vector<std::string>;
 // A child of the table that writes its name into the log when drawn.
 class LoggedSprite : public sprite::Sprite {
 public:
-    LoggedSprite(DrawLog& log, std::string name, int x, int y) : m_log(log), m_name(std::move(name)) {
+    LoggedSprite(DrawLog& log, std::string name, int x, int y)
+        : m_log(log), m_name(std::move(name)) {
         m_width = 10;
         m_height = 10;
         setPosition(x, y);
@@ -153,9 +156,16 @@ protected:
 };
 
 TEST_F(TableOrder, LiftedPiecesAndTheirShadowsLieAboveEveryOtherChild) {
-    const DrawLog all = {"tile",           "loose",           "gadget",   "far gadget",
-                         "shadow lifted A", "shadow lifted B", "shadow far lifted",
-                         "lifted A",       "lifted B",        "far lifted"};
+    const DrawLog all = {"tile",
+                         "loose",
+                         "gadget",
+                         "far gadget",
+                         "shadow lifted A",
+                         "shadow lifted B",
+                         "shadow far lifted",
+                         "lifted A",
+                         "lifted B",
+                         "far lifted"};
     EXPECT_EQ(draw(nullptr), all);
     log.clear();
     TRelease<window::GraphicsI> g(canvas->getGraphics());
@@ -276,8 +286,9 @@ TEST_F(ReferencePicture, PressesAnswerSizeCloseDragOrNothing) {
 
     EXPECT_EQ(pressOn(*sprite->closeButton()), PictureSprite::kResultClose);
     EXPECT_EQ(canvas->clicks(), 1);
-    EXPECT_EQ(press(sprite->getX() + sprite->getWidth() / 2, sprite->getY() + sprite->getHeight() / 2),
-              PictureSprite::kResultDrag);
+    EXPECT_EQ(
+        press(sprite->getX() + sprite->getWidth() / 2, sprite->getY() + sprite->getHeight() / 2),
+        PictureSprite::kResultDrag);
     EXPECT_EQ(canvas->clicks(), 2);
     EXPECT_EQ(press(sprite->getX() + sprite->getWidth() + 1, sprite->getY()), 0);
     EXPECT_EQ(press(sprite->getX() - 1, sprite->getY()), 0);
@@ -287,10 +298,12 @@ TEST_F(ReferencePicture, PressesAnswerSizeCloseDragOrNothing) {
     const util::RectangleNM r(*sprite->closeButton()->getBounding());
     const util::Point over = screen_test::opaquePoint(*sprite->closeButton());
     ASSERT_GE(over.x, 0);
-    TRelease<Event> move(mouse(*canvas, Event::MOUSE_MOVE, sprite->getX() + over.x, sprite->getY() + over.y));
+    TRelease<Event> move(
+        mouse(*canvas, Event::MOUSE_MOVE, sprite->getX() + over.x, sprite->getY() + over.y));
     EXPECT_TRUE(sprite->mouseMove(move));
     EXPECT_EQ(sprite->closeButton()->getFrame(), 1);
-    TRelease<Event> away(mouse(*canvas, Event::MOUSE_MOVE, sprite->getX() + r.x - 5, sprite->getY() + 30));
+    TRelease<Event> away(
+        mouse(*canvas, Event::MOUSE_MOVE, sprite->getX() + r.x - 5, sprite->getY() + 30));
     EXPECT_FALSE(sprite->mouseMove(away));
     EXPECT_EQ(sprite->closeButton()->getFrame(), 0);
 }
@@ -426,7 +439,8 @@ TEST(PushAwayRing, BandsAroundTheCircleOfRadiusSizeLessOne) {
     constexpr uint32_t ground = 0xFF204060u;
     TRelease<Image> image(new Image(60, 60, 1, false));
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x) pixel(*image, x, y) = ground;
+        for (int x = 0; x < 60; ++x)
+            pixel(*image, x, y) = ground;
     TRelease<CircleSprite> ring(new CircleSprite());
     ring->setPosition(30, 30);
 
@@ -447,7 +461,7 @@ TEST(PushAwayRing, BandsAroundTheCircleOfRadiusSizeLessOne) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {39, 30, solid}, {30, 21, solid}, {40, 30, faint},  {30, 40, faint},
+        {39, 30, solid},  {30, 21, solid},  {40, 30, faint},   {30, 40, faint},
         {41, 30, ground}, {19, 30, ground}, {23, 30, fainter}, {30, 30, ground},
     };
     for (const Case& c : cases) {
@@ -463,7 +477,8 @@ TEST(PushAwayRing, KeepsToTheClipsRectangles) {
     constexpr uint32_t ground = 0xFF000000u;
     TRelease<Image> image(new Image(60, 60, 1, false));
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x) pixel(*image, x, y) = ground;
+        for (int x = 0; x < 60; ++x)
+            pixel(*image, x, y) = ground;
     TRelease<CircleSprite> ring(new CircleSprite());
     ring->setPosition(30, 30);
     ring->setSize(10);
