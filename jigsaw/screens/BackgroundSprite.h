@@ -12,9 +12,11 @@ class PieceSprite;
 // the drawing order: lifted pieces and their shadows lie above every other
 // child, the shadows beneath all lifted pieces.
 //
-// Threads: drawChildSprites runs in the screen update on the main task with
-// the child-list lock held (FancyContainer); the canvas adds, removes and
-// reorders children under its monitor. The table takes no lock of its own.
+// Threads: the canvas calls the setters (size, visibility, children added,
+// removed and reordered) under its monitor, and the render thread runs
+// nextFrame under it too; drawChildSprites runs in the screen update on the
+// main task with the child-list lock held (FancyContainer). The table takes
+// no lock of its own.
 class BackgroundSprite : public sprite::FancyContainer {
 public:
     // A table of the canvas's size.

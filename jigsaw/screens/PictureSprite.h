@@ -21,14 +21,14 @@ namespace jigsaw {
 // 2-pixel white frame, which the player may drag about, show in three sizes
 // (92, 184 or 276 pixels high, never enlarged) or close.
 //
-// Threads: the mouse handlers run on the input thread; the canvas calls
-// setupImage when a puzzle starts (on the piece thread, under the canvas's
-// monitor) and shows, hides and moves the sprite under its monitor.
-// setupImage holds this sprite's monitor while it swaps the picture and
-// resizes, so that a size click and a new puzzle never mix their sizes; it
-// comes after the canvas's monitor and before the sprites' dirty locks.
-// sizeStep is an atomic: the input thread writes it, the piece thread reads
-// it.
+// Threads: the canvas calls the setters (setupImage when a puzzle starts, on
+// the piece thread; moves, showing and hiding) under its monitor, and the
+// render thread runs nextFrame under it too; the mouse handlers run on the
+// input thread, drawing in the screen update on the main task. setupImage
+// holds this sprite's monitor while it swaps the picture and resizes, so
+// that a size click and a new puzzle never mix their sizes; that monitor
+// comes after the canvas's and before the sprites' dirty locks. sizeStep
+// is an atomic: the input thread writes it, the piece thread reads it.
 class PictureSprite : public sprite::FancyContainer {
 public:
     // Codes of mouseDown.
