@@ -58,4 +58,11 @@ private:
     }
 };
 
+// The same lists under the names the table's tests use.
+class GameMedia : public GameMediaFixture {
+protected:
+    window::ImageArray& images = m_images;
+    lang::IntArray& integers = m_ints;
+};
+
 } // namespace testsupport
