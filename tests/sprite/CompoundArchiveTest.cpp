@@ -227,6 +227,34 @@ TEST_F(CompoundArchiveTest, ReadsWhatTheHeaderAndLengthsAllow) {
     EXPECT_EQ(openFiles(), filesBefore) << "every archive is closed again";
 }
 
+// Forty copies of a 35-byte GIF that asks for 16384 x 4096 pixels would
+// take 10 GB; the reading stops at the picture that passes the budget.
+TEST_F(CompoundArchiveTest, PicturesPastThePixelBudgetAreNotLoaded) {
+    const Bytes huge = gifenc::Builder()
+                           .header(16384, 4096, {0x000000, 0xFFFFFF})
+                           .image(gifenc::ImageBlock(16384, 4096, 2, gifenc::encodeLzw({}, 2)))
+                           .trailer()
+                           .bytes();
+    ASSERT_EQ(int64_t{16384} * 4096, sprite::kCompoundMaxPixels) << "one fits exactly";
+    const struct {
+        const char* name;
+        std::vector<Bytes> entries;
+        Listing expected;
+    } cases[] = {
+        {"forty at the largest size", std::vector<Bytes>(40, huge), {"16384x4096"}},
+        {"a small one first", {kSmall, {}, huge, kLarge}, {"3x2", "null"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(wellFormed(c.entries).bytes()), c.expected);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("images.bin: its pictures would take more than 256 MB"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
 TEST_F(CompoundArchiveTest, StopFlagEndsTheReadingBeforeTheNextEntry) {
     EXPECT_EQ(load(wellFormed({kSmall, kLarge}).bytes(), true), Listing{});
 }
