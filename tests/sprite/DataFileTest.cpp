@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sprite/GameCanvas.h"
 
+#include "FuzzFindings.h"
+#include "fuzz/DatFileFuzzEntry.h"
 #include "lang/StringArray.h"
 #include "lang/TRelease.h"
 #include "platform/Alert.h"
@@ -148,3 +150,11 @@ TEST_F(DataFileTest, ResourceItems) {
 }
 
 } // namespace
+
+TEST(DataFileFuzzRegression, DataFileInputsReadOrAreRefused) {
+    for (const auto& file : testsupport::fuzzFindings("fuzz_datfile")) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<uint8_t> bytes = testsupport::fileBytes(file);
+        fuzzing::datFileEntry(bytes.data(), bytes.size());
+    }
+}
