@@ -29,15 +29,15 @@ namespace platform {
 // lands on disk before an earlier one.
 class Preferences {
 public:
-    // The deepest element a file may hold, counting the plist as 1. The
-    // store's own values lie at 3; values of other programs nest a few
-    // levels more. Deeper nesting is damage, and a file of it would take
-    // time and memory out of all proportion to its size.
+    // The deepest node a file may hold, counting the plist as 1 and the
+    // text of an element as one level below it. The store's own values lie
+    // at 3; values of other programs nest a few levels more. Deeper nesting
+    // is damage, and its nodes would cost time and memory out of all
+    // proportion to the file's size.
     static constexpr int kMaxNesting = 100;
-    // What synchronize writes stays within this multiple of what the file
-    // held when read, plus kWrittenOverhead: no value grows by more when it
-    // is written again (a quote read bare in a value of another program is
-    // written back as "&quot;").
+    // Written again, what a file held takes at most this multiple of the
+    // file's size, plus kWrittenOverhead: no value grows by more (a quote
+    // read bare in a value of another program is written as "&quot;").
     static constexpr size_t kWrittenGrowth = 6;
     static constexpr size_t kWrittenOverhead = 512;
 
