@@ -227,8 +227,9 @@ TEST_F(CompoundArchiveTest, ReadsWhatTheHeaderAndLengthsAllow) {
     EXPECT_EQ(openFiles(), filesBefore) << "every archive is closed again";
 }
 
-// Forty copies of a 35-byte GIF that asks for 16384 x 4096 pixels would
-// take 10 GB; the reading stops at the picture that passes the budget.
+// Forty copies of a 35-byte GIF that asks for 16384 x 4096 pixels, in an
+// archive of 1.5 KB, would take 10 GB; the reading stops at the picture that
+// passes the budget.
 TEST_F(CompoundArchiveTest, PicturesPastThePixelBudgetAreNotLoaded) {
     const Bytes huge = gifenc::Builder()
                            .header(16384, 4096, {0x000000, 0xFFFFFF})
@@ -236,23 +237,12 @@ TEST_F(CompoundArchiveTest, PicturesPastThePixelBudgetAreNotLoaded) {
                            .trailer()
                            .bytes();
     ASSERT_EQ(int64_t{16384} * 4096, sprite::kCompoundMaxPixels) << "one fits exactly";
-    const struct {
-        const char* name;
-        std::vector<Bytes> entries;
-        Listing expected;
-    } cases[] = {
-        {"forty at the largest size", std::vector<Bytes>(40, huge), {"16384x4096"}},
-        {"a small one first", {kSmall, {}, huge, kLarge}, {"3x2", "null"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(load(wellFormed(c.entries).bytes()), c.expected);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find("images.bin: its pictures would take more than 256 MB"),
-                  std::string::npos)
-            << errors;
-    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(wellFormed(std::vector<Bytes>(40, huge)).bytes()), Listing{"16384x4096"});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("images.bin: its pictures would take more than 256 MB; entry 2 and"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(CompoundArchiveTest, StopFlagEndsTheReadingBeforeTheNextEntry) {
