@@ -8,7 +8,17 @@ ASAN_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_image fuzz_jig fuzz_compound fuzz_prefs
+FUZZ_TIMEOUT ?= 10
+# One fuzz target per reader of outside bytes, one line each; a target is
+# also named in fuzz/CMakeLists.txt and given seeds in fuzz/fuzz_seeds.cpp.
+FUZZ_TARGETS := fuzz_image
+FUZZ_TARGETS += fuzz_jig
+FUZZ_TARGETS += fuzz_compound
+FUZZ_TARGETS += fuzz_prefs
+FUZZ_TARGETS += fuzz_rsrc
+FUZZ_TARGETS += fuzz_archive
+FUZZ_TARGETS += fuzz_datfile
+FUZZ_TARGETS += fuzz_sound
 
 .PHONY: run test test-sanitize test-tsan build deps bench fuzz clean
 
@@ -55,21 +65,16 @@ bench: build
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus that starts from
 # generated seeds and the kept findings. A crash input lands in
-# tests/data/fuzz/<target>/, where `make test` replays it from then on.
+# tests/data/fuzz/<target>/, where `make test` replays it from then on; a
+# time-out only when it repeats on its own (scripts/fuzz). Every target runs
+# whatever the others find.
 $(FUZZ_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPELMAROO_FUZZ=ON \
 		-DPELMAROO_TESTS=OFF -DPELMAROO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_seeds $(FUZZ_TARGETS)
-	@for t in $(FUZZ_TARGETS); do \
-		mkdir -p $(FUZZ_BUILD)/corpus/$$t tests/data/fuzz/$$t && \
-		$(FUZZ_BUILD)/fuzz/fuzz_seeds $$t $(FUZZ_BUILD)/corpus/$$t && \
-		echo "fuzz: $$t for $(FUZZ_SECONDS) s" && \
-		$(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
-			-artifact_prefix=tests/data/fuzz/$$t/ \
-			$(FUZZ_BUILD)/corpus/$$t tests/data/fuzz/$$t || exit 1; \
-	done
+	FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # A sheet of every image of the data file, and the screens composed from
 # them at 1024 x 768 and 640 x 480, to review the art.

@@ -2,24 +2,30 @@
 // fuzz_seeds: writes the starting corpus of a fuzz target, so that no binary
 // seed has to be kept in the repository.
 //
-//     fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs <folder>
+//     fuzz_seeds <target> <folder>
 //
-// The pictures are small and varied: PNG of every colour type and bit depth
-// the reader meets (interlaced too), baseline, progressive, grayscale and
+// The pictures are varied: PNG of every colour type and bit depth the
+// reader meets (interlaced too), baseline, progressive, grayscale and
 // restart-marker JPEGs, and GIFs with and without transparency, interlace
-// and local colour tables. The puzzle files wrap some of them in every
-// version and pack-id form, and the archives hold some of them, with an
-// empty slot.
+// and local colour tables; most are small, and one of each format is larger
+// than the 4 KB that the readers take in one go. The puzzle files wrap some
+// of them in every version and pack-id form, and the archives hold some of
+// them, with an empty slot. The resource files, resource archives, data
+// files and sounds are small examples of each form their readers take.
 
 #include "jigsaw/jighandler/JigWriter.h"
 #include "platform/Preferences.h"
+#include "platform/ResourceForkFormat.h"
+#include "platform/ResourceForkWriter.h"
 #include "sprite/CompoundArchive.h"
+#include "tests/base/SoundFixtures.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +60,10 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void pngFlush(png_structp) {}
 
-Bytes png(int w, int h, int colorType, int depth, bool interlaced, bool transparency = false) {
+// level 0 stores the rows uncompressed, so that a picture of a few pixels
+// still spans several IDAT chunks.
+Bytes png(int w, int h, int colorType, int depth, bool interlaced, bool transparency = false,
+          int level = -1) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -64,6 +73,7 @@ Bytes png(int w, int h, int colorType, int depth, bool interlaced, bool transpar
         std::exit(1);
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
+    if (level >= 0) png_set_compression_level(png, level);
     png_set_IHDR(png, info, w, h, depth, colorType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -273,6 +283,9 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
         {"gif89-interlaced.gif", gif(7, 11, 3, true, -1, true, false, 1)},
         {"gif89-local-frames.gif", gif(6, 6, 4, true, 2, false, true, 2)},
         {"gif89-256.gif", gif(20, 3, 8, true, 200, false, false, 1)},
+        {"large.png", png(96, 80, PNG_COLOR_TYPE_RGBA, 8, true, false, 0)},
+        {"large.jpg", jpeg(320, 240, false, true, 4, 2)},
+        {"large.gif", gif(120, 60, 8, true, 7, true, false, 1)},
     };
 }
 
@@ -300,6 +313,7 @@ std::vector<std::pair<std::string, Bytes>> puzzles() {
         {"v5-empty-id.jig", 5, "", "", "", false, 13},
         {"v4-gif.jig", 4, "OLD1", "Old", "", false, 17},
         {"v3-png.jig", 3, "V3", "", "", true, 7},
+        {"v5-large-jpeg.jig", 5, "BIG1", "Large", "", true, 21},
     };
     for (const Variant& v : variants) {
         jighandler::JigWriter writer;
@@ -350,7 +364,152 @@ std::vector<std::pair<std::string, Bytes>> archives() {
         {"png-empty-jpeg.bin", archive({&pics[6].second, nullptr, &pics[11].second})},
         {"gif-gif.bin", archive({&pics[15].second, &pics[16].second})},
         {"one-gif.bin", archive({&pics[16].second})},
+        {"large.bin", archive({&pics[20].second, &pics[21].second, &pics[22].second})},
     };
+}
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Resource files as the packer writes them: texts by number (one past
+// 32767), items of both types under one name and under names of their own,
+// option overrides (one too short to hold a number), an empty resource and
+// resources without names.
+std::vector<std::pair<std::string, Bytes>> resourceFiles() {
+    using platform::rsrc::fourCC;
+    const struct {
+        uint32_t type;
+        int16_t id;
+        const char* name;
+        std::string data;
+    } resources[] = {
+        {fourCC("STR "), 1002, nullptr, "\x08Pelmaroo"},
+        {fourCC("STR "), -15536, nullptr, "\x05A tip"},
+        {fourCC("STR "), 101, nullptr, "\x09too short"},
+        {fourCC("STR "), 102, nullptr, ""},
+        {fourCC("FILE"), 128, "datfile", "0 0 1 7 1 \"x\""},
+        {fourCC("FMOD"), 128, "datfile", "hidden by the FILE"},
+        {fourCC("FMOD"), 129, "click", "RIFF"},
+        {fourCC("FILE"), 130, "", "nameless"},
+        {fourCC("FILE"), 131, nullptr, "no name at all"},
+        {fourCC("RegI"), 128, "FULLSCREEN", std::string("\0\0\0\x01", 4)},
+        {fourCC("RegI"), 129, "SHORT", std::string("\0\x07", 2)},
+        {fourCC("RegS"), 128, "VISITURL", "\x14https://example.org/"},
+        {fourCC("MBAR"), 10128, nullptr, std::string("\0\x01\0\x80", 4)},
+    };
+    platform::ResourceForkWriter full;
+    platform::ResourceForkWriter single;
+    for (const auto& r : resources) {
+        const std::optional<std::string> name =
+            r.name ? std::optional<std::string>(r.name) : std::nullopt;
+        full.add(r.type, r.id, name, bytesOf(r.data));
+    }
+    single.add(fourCC("FILE"), 128, std::string("logo"), pictures()[0].second);
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (auto [name, writer] : {std::pair{"full.rsrc", &full}, std::pair{"single.rsrc", &single}}) {
+        Bytes out;
+        if (const std::string error = writer->build(out); !error.empty()) {
+            std::fprintf(stderr, "fuzz_seeds: %s: %s\n", name, error.c_str());
+            std::exit(1);
+        }
+        files.emplace_back(name, std::move(out));
+    }
+    return files;
+}
+
+void putLE32(Bytes& out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+// A resource archive: little-endian numbers, the table's keys big-endian,
+// each text closed by a NUL and its length counting the NUL.
+Bytes resourceArchive(const std::vector<std::pair<uint32_t, std::string>>& texts,
+                      const std::vector<std::pair<std::string, Bytes>>& items) {
+    Bytes table;
+    for (const auto& [key, text] : texts) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            table.push_back(static_cast<unsigned char>(key >> shift));
+        table.push_back(static_cast<unsigned char>(text.size() + 1));
+        table.insert(table.end(), text.begin(), text.end());
+        table.push_back(0);
+    }
+    size_t offset = 12 + table.size();
+    for (const auto& item : items)
+        offset += 9 + item.first.size();
+    Bytes out;
+    putLE32(out, 0x52455346);
+    putLE32(out, static_cast<uint32_t>(table.size()));
+    out.insert(out.end(), table.begin(), table.end());
+    putLE32(out, static_cast<uint32_t>(items.size()));
+    for (const auto& [name, bytes] : items) {
+        out.push_back(static_cast<unsigned char>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        putLE32(out, static_cast<uint32_t>(offset));
+        putLE32(out, static_cast<uint32_t>(bytes.size()));
+        offset += bytes.size();
+    }
+    for (const auto& item : items)
+        out.insert(out.end(), item.second.begin(), item.second.end());
+    return out;
+}
+
+std::vector<std::pair<std::string, Bytes>> resourceArchives() {
+    return {
+        {"texts-and-items.arc",
+         resourceArchive({{1002, "Pelmaroo"}, {50000, "A tip"}, {7, ""}},
+                         {{"datfile", bytesOf("1 a.png 0 0 0")},
+                          {"logo", pictures()[4].second},
+                          {"empty", {}},
+                          {"datfile", bytesOf("later, so it hides the first")}})},
+        {"texts-only.arc", resourceArchive({{1, "one"}}, {})},
+        {"empty.arc", resourceArchive({}, {})},
+    };
+}
+
+// Data files as the game's is written, with comments ended by carriage
+// returns, quoted names with spaces, counts in hexadecimal, short lists,
+// numbers in place of names and words in place of numbers.
+std::vector<std::pair<std::string, Bytes>> dataFiles() {
+    return {
+        {"game.dat", bytesOf("; a data file\r\n3 ; images\r\n\"images/a b.png\" b.gif *c.jpg\r\n"
+                             "2 click.ogg song.xm\r\n0x4 1 -2 3.9 0xFF\r\n"
+                             "2 \"Page %d of %d\" \"Puzzles\"\r\n")},
+        {"short.dat", bytesOf("2 a.png")},
+        {"odd.dat", bytesOf("two 1 1.png 3 4 5 6 x \"unclosed\n")},
+        {"line-feeds.dat", bytesOf("; comment\n1 a.png\n0\n1 7\n0\n")},
+    };
+}
+
+// Sounds of each kind the kit loads: WAV, Ogg Vorbis in one and two
+// channels, and a tracker module.
+std::vector<std::pair<std::string, Bytes>> sounds() {
+    std::vector<std::pair<std::string, Bytes>> files = {
+        {"mono.wav", testsupport::makeWav(testsupport::ramp(200), 1, 22050)},
+        {"stereo.wav", testsupport::makeWav(testsupport::ramp(200), 2, 11025)},
+        {"square.mod", testsupport::squareWaveMod()},
+    };
+    const std::vector<float> tone = testsupport::sine(2000, 440, 22050, 0.5);
+    std::vector<float> stereo;
+    for (const float v : tone) {
+        stereo.push_back(v);
+        stereo.push_back(-v);
+    }
+    const struct {
+        const char* name;
+        const std::vector<float>* samples;
+        int channels;
+    } oggs[] = {{"mono.ogg", &tone, 1}, {"stereo.ogg", &stereo, 2}};
+    for (const auto& o : oggs) {
+        Bytes ogg = testsupport::encodeVorbis(*o.samples, o.channels, 22050);
+        if (ogg.empty()) {
+            std::fprintf(stderr, "fuzz_seeds: %s: the encoder refused it\n", o.name);
+            std::exit(1);
+        }
+        files.emplace_back(o.name, std::move(ogg));
+    }
+    return files;
 }
 
 // Preferences files as the store writes them, and one a person might edit.
@@ -382,21 +541,30 @@ std::vector<std::pair<std::string, Bytes>> preferenceFiles() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const struct {
+        const char* target;
+        std::vector<std::pair<std::string, Bytes>> (*seeds)();
+    } targets[] = {
+        {"fuzz_image", pictures},        {"fuzz_jig", puzzles},
+        {"fuzz_compound", archives},     {"fuzz_prefs", preferenceFiles},
+        {"fuzz_rsrc", resourceFiles},    {"fuzz_archive", resourceArchives},
+        {"fuzz_datfile", dataFiles},     {"fuzz_sound", sounds},
+    };
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs <folder>\n");
+        std::fprintf(stderr, "usage: fuzz_seeds <target> <folder>; the targets:");
+        for (const auto& t : targets)
+            std::fprintf(stderr, " %s", t.target);
+        std::fprintf(stderr, "\n");
         return 1;
     }
-    const std::string target = argv[1];
     std::vector<std::pair<std::string, Bytes>> files;
-    if (target == "fuzz_image")
-        files = pictures();
-    else if (target == "fuzz_jig")
-        files = puzzles();
-    else if (target == "fuzz_compound")
-        files = archives();
-    else if (target == "fuzz_prefs")
-        files = preferenceFiles();
-    else {
+    bool known = false;
+    for (const auto& t : targets)
+        if (std::strcmp(argv[1], t.target) == 0) {
+            files = t.seeds();
+            known = true;
+        }
+    if (!known) {
         std::fprintf(stderr, "fuzz_seeds: unknown target %s\n", argv[1]);
         return 1;
     }

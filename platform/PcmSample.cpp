@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -17,9 +19,37 @@ bool isWave(const unsigned char* data, std::size_t size) {
     return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;
 }
 
+uint32_t readLE32(const unsigned char* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void writeLE32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// SDL allocates the length a chunk claims before it reads the chunk, so a
+// file of 200 bytes that claims a data chunk of 4 GB has it ask for 4 GB.
+// The claims are cut to the bytes that follow them, which is what SDL reads
+// of a chunk cut short in any case.
+std::vector<unsigned char> withLengthsInTheFile(const unsigned char* data, std::size_t size) {
+    std::vector<unsigned char> bytes(data, data + size);
+    writeLE32(bytes.data() + 4,
+              static_cast<uint32_t>(std::min<std::size_t>(readLE32(data + 4), size - 8)));
+    // Chunks are padded to an even length.
+    for (std::size_t at = 12; at + 8 <= size;) {
+        const std::size_t left = size - at - 8;
+        const std::size_t length = std::min<std::size_t>(readLE32(data + at + 4), left);
+        writeLE32(bytes.data() + at + 4, static_cast<uint32_t>(length));
+        at += 8 + length + (length & 1);
+    }
+    return bytes;
+}
+
 std::unique_ptr<PcmSample> decodeWave(const unsigned char* data, std::size_t size) {
-    SDL_RWops* rw =
-        SDL_RWFromConstMem(data, static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF)));
+    const std::vector<unsigned char> file = withLengthsInTheFile(data, size);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(),
+                                       static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF)));
     if (!rw) return nullptr;
     SDL_AudioSpec spec;
     Uint8* pcm = nullptr;

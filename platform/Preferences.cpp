@@ -179,6 +179,56 @@ pugi::xml_node nextElement(pugi::xml_node node) {
     return node;
 }
 
+// Whether any node lies deeper than limit, the document's children at 1.
+// The walk keeps no stack of its own, so any depth can be measured.
+bool nestsDeeperThan(const pugi::xml_document& doc, int limit) {
+    int depth = 1;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (depth > limit) return true;
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node) node = node.next_sibling();
+    }
+    return false;
+}
+
+// Text as XML character data. Quotes need no escape outside attributes.
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void appendElement(std::string& out, const char* name, std::string_view text) {
+    out += "\t<";
+    out += name;
+    out += '>';
+    appendEscaped(out, text);
+    out += "</";
+    out += name;
+    out += ">\n";
+}
+
 struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override {
         text.append(static_cast<const char*>(data), size);
@@ -354,6 +404,8 @@ std::string Preferences::parse(std::string_view text,
         doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (!result)
         return std::string(result.description()) + " at byte " + std::to_string(result.offset);
+    if (nestsDeeperThan(doc, kMaxNesting))
+        return "its elements nest deeper than " + std::to_string(kMaxNesting) + " levels";
     const pugi::xml_node plist = doc.document_element();
     if (std::strcmp(plist.name(), "plist") != 0) return "the root element is not a plist";
     const pugi::xml_node dict = nextElement(plist.first_child());
@@ -398,7 +450,9 @@ int Preferences::readBackCheck(std::string_view text) {
     if (!parse(text, first.m_values).empty()) return -1;
     Preferences second("", "check");
     const std::string written = first.serialize();
-    if (!parse(written, second.m_values).empty() || second.m_values.size() != first.m_values.size()) std::abort();
+    if (written.size() > kWrittenGrowth * text.size() + kWrittenOverhead) std::abort();
+    if (!parse(written, second.m_values).empty() || second.m_values.size() != first.m_values.size())
+        std::abort();
     for (const auto& [key, value] : first.m_values) {
         const auto found = second.m_values.find(key);
         if (found == second.m_values.end() || found->second.kind != value.kind) std::abort();
@@ -409,45 +463,39 @@ int Preferences::readBackCheck(std::string_view text) {
     return static_cast<int>(first.m_values.size());
 }
 
+// Written by hand rather than through the parser's printer, which would
+// indent the values of other programs line by line.
 std::string Preferences::serialize() const {
-    pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    doc.append_child(pugi::node_doctype)
-        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
-    pugi::xml_node plist = doc.append_child("plist");
-    plist.append_attribute("version") = "1.0";
-    pugi::xml_node dict = plist.append_child("dict");
-
-    const auto appendText = [](pugi::xml_node element, const std::string& text) {
-        if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());
-    };
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n";
     for (const auto& [key, value] : m_values) {
-        appendText(dict.append_child("key"), textOfBytes(key));
+        appendElement(out, "key", textOfBytes(key));
         switch (value.kind) {
         case Kind::Integer:
-            appendText(dict.append_child("integer"), std::to_string(value.integer));
+            appendElement(out, "integer", std::to_string(value.integer));
             break;
         case Kind::String:
-            appendText(dict.append_child("string"), textOfBytes(value.bytes));
+            appendElement(out, "string", textOfBytes(value.bytes));
             break;
         case Kind::Data:
-            appendText(dict.append_child("data"),
-                       base64(reinterpret_cast<const unsigned char*>(value.bytes.data()),
-                              value.bytes.size()));
+            appendElement(out, "data",
+                          base64(reinterpret_cast<const unsigned char*>(value.bytes.data()),
+                                 value.bytes.size()));
             break;
         case Kind::Foreign:
-            // It was parsed from the file, so it parses again.
-            dict.append_buffer(value.bytes.data(), value.bytes.size(), kParseOptions,
-                               pugi::encoding_utf8);
+            // Printed from the parsed file, so it is well-formed XML.
+            out += '\t';
+            out += value.bytes;
+            out += '\n';
             break;
         }
     }
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return std::move(writer.text);
+    out += "</dict>\n</plist>\n";
+    return out;
 }
 
 std::optional<int32_t> Preferences::getInt(std::string_view key) const {

@@ -20,15 +20,27 @@ namespace platform {
 // Keys, strings and the domain are the program's Windows-1252 bytes; the
 // file holds them as UTF-8, and any byte survives the trip. Changes stay in
 // memory until synchronize, which replaces the file atomically; what is not
-// synchronised is lost at the end of the run. A file that
-// cannot be parsed is renamed aside and never overwritten; the store then
-// starts empty.
+// synchronised is lost at the end of the run. A file that cannot be parsed,
+// or whose elements nest deeper than kMaxNesting, is renamed aside and never
+// overwritten; the store then starts empty.
 //
 // Threads: every operation may run on any thread. The dictionary is guarded
 // by m_mutex; m_writeMutex orders the writes so that a later state never
 // lands on disk before an earlier one.
 class Preferences {
 public:
+    // The deepest node a file may hold, counting the plist as 1 and the
+    // text of an element as one level below it. The store's own values lie
+    // at 3; values of other programs nest a few levels more. Deeper nesting
+    // is damage, and its nodes would cost time and memory out of all
+    // proportion to the file's size.
+    static constexpr int kMaxNesting = 100;
+    // Written again, what a file held takes at most this multiple of the
+    // file's size, plus kWrittenOverhead: no value grows by more (a quote
+    // read bare in a value of another program is written as "&quot;").
+    static constexpr size_t kWrittenGrowth = 6;
+    static constexpr size_t kWrittenOverhead = 512;
+
     // The store of a domain. The first open of a file reads it; later ones
     // answer the same store, which lives for the rest of the run. The
     // folder is looked up at each call.
@@ -42,7 +54,8 @@ public:
     // Reads text as a preferences file and writes what it read back out,
     // then reads that again; answers the number of values, or -1 when the
     // text is refused. Aborts when the written form does not read back the
-    // same: the fuzzer's check of the reader and the writer together.
+    // same or outgrows kWrittenGrowth: the fuzzer's check of the reader and
+    // the writer together.
     static int readBackCheck(std::string_view text);
 
     ~Preferences() = default;
@@ -72,7 +85,8 @@ public:
 private:
     // A value that the file held in a form this program does not use (a
     // real, a date, an array, an integer beyond 32 bits, bad base64) is kept
-    // as its XML text and written back unchanged.
+    // as its XML text and written back unchanged, on one line: indenting a
+    // nested value would add a run of tabs to every line of it.
     enum class Kind { Integer, String, Data, Foreign };
     struct Value {
         Kind kind;

@@ -44,6 +44,8 @@ public:
     const Resource* find(uint32_t type, std::string_view name) const;
     const Resource* find(uint32_t type, int16_t id) const;
     size_t size() const { return m_resources.size(); }
+    // Every resource, in the map's order.
+    const std::vector<Resource>& resources() const { return m_resources; }
 
 private:
     // Answers "" when the whole map is sound, else what is wrong.

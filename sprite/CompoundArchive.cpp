@@ -7,13 +7,15 @@
 #include "util/Vector.h"
 #include "window/Image.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace sprite {
 
 namespace {
 
-void readEntries(io::InputStream& in, util::Vector& out, const std::atomic<bool>& stopped) {
+void readEntries(const lang::String& path, io::InputStream& in, util::Vector& out,
+                 const std::atomic<bool>& stopped) {
     const int32_t count = readInt(in);
     const int32_t totalSize = readInt(in);
     // In 64 bits: four times a count near 2^30 would wrap to a small number
@@ -21,6 +23,7 @@ void readEntries(io::InputStream& in, util::Vector& out, const std::atomic<bool>
     if (count < 1 || totalSize > kCompoundMaxSize || totalSize < int64_t{4} * count) return;
 
     int64_t pos = 8;
+    int64_t pixels = 0;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = readInt(in);
         pos += 4;
@@ -44,6 +47,15 @@ void readEntries(io::InputStream& in, util::Vector& out, const std::atomic<bool>
             bytes[k] ^= kCompoundMask;
         lang::TRelease<window::Image> image(new window::Image(bytes.get(), length));
         bytes.reset();
+        pixels += int64_t{image->getWidth()} * image->getHeight();
+        if (pixels > kCompoundMaxPixels) {
+            std::fprintf(stderr,
+                         "Pelmaroo: compound archive %s: its pictures would take more than "
+                         "%lld MB; entry %d and those after it are not loaded\n",
+                         path.c_str(), static_cast<long long>(kCompoundMaxPixels * 4 >> 20),
+                         i + 1);
+            return;
+        }
         out.addElement(image);
     }
 }
@@ -65,7 +77,7 @@ void loadCompound(const lang::String& path, util::Vector& out, const std::atomic
     lang::TRelease<io::FileInputStream> in(nullptr);
     try {
         in = new io::FileInputStream(path);
-        readEntries(*in, out, stopped);
+        readEntries(path, *in, out, stopped);
     } catch (lang::Exception* e) {
         e->release();
     }

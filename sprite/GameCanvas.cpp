@@ -41,6 +41,45 @@ namespace {
 // damage, and would only make a list of millions of repeated names.
 constexpr int kMaxListLength = 1 << 20;
 
+// The memory the four lists of one data file may take. The game's own data
+// file needs about 8 KB for them (283 entries, 2.2 KB of names and
+// strings), so 16 MB is two thousand times that; a file past it is damaged
+// or hostile (a 1 KB file of a million repeats of a long string asks for a
+// gigabyte) and is refused before it takes the memory the game needs.
+constexpr size_t kDataFileBudget = size_t(16) << 20;
+
+// Charges what each list slot and entry costs against kDataFileBudget and
+// throws the refusal when the budget runs out.
+class ListBudget {
+public:
+    explicit ListBudget(const lang::String& file) : m_file(file) {}
+
+    void charge(size_t bytes) {
+        if (bytes <= m_left) {
+            m_left -= bytes;
+            return;
+        }
+        m_exceeded = true;
+        lang::String text("The data file ");
+        text += m_file;
+        text += " is refused: its lists would take more than ";
+        text += static_cast<int>(kDataFileBudget >> 20);
+        text += " MB.";
+        throw new lang::Exception(text);
+    }
+    // A name or string entry: its object and its text; the slot was
+    // charged with the count.
+    void chargeText(const lang::String& s) {
+        charge(sizeof(lang::String) + static_cast<size_t>(s.length()) + 1);
+    }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    lang::String m_file;
+    size_t m_left = kDataFileBudget;
+    bool m_exceeded = false;
+};
+
 } // namespace
 
 GameCanvas::GameCanvas() = default;
@@ -484,6 +523,7 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
     m_loaded.store(false, std::memory_order_release);
     io::InputStream* stream = nullptr;
     io::StreamTokenizer* tokens = nullptr;
+    ListBudget budget(m_dataFileName);
     try {
         if (m_dataFileName.startsWith("+"))
             stream = new io::ByteArrayInputStream(m_dataFileName);
@@ -497,32 +537,40 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
         tokens->parseNumbers();
         tokens->eolIsSignificant(0);
 
-        auto readCount = [&] {
+        // Each list's slots are charged before they are made.
+        auto readCount = [&](size_t slotBytes) {
             const int n = readNumber(*tokens);
-            return n < 0 || n > kMaxListLength ? 0 : n;
+            if (n < 0 || n > kMaxListLength) return 0;
+            budget.charge(static_cast<size_t>(n) * slotBytes);
+            return n;
         };
-        for (lang::StringArray* names : {&m_imageList, &m_soundList}) {
-            const int n = readCount();
-            resizeStrings(*names, n);
+        auto readTexts = [&](lang::StringArray& list) {
+            const int n = readCount(sizeof(lang::Object*));
+            resizeStrings(list, n);
             for (int i = 0; i < n; ++i) {
                 lang::String* s = readString(*tokens);
-                if (lang::Object* old = names->data[i]) old->release();
-                names->data[i] = s;
+                if (lang::Object* old = list.data[i]) old->release();
+                list.data[i] = s;
+                budget.chargeText(*s);
             }
-        }
-        const int integers = readCount();
+        };
+        readTexts(m_imageList);
+        readTexts(m_soundList);
+        const int integers = readCount(sizeof(int32_t));
         m_integerList.setSize(integers);
         for (int i = 0; i < integers; ++i) m_integerList[i] = readNumber(*tokens);
-        const int strings = readCount();
-        resizeStrings(m_stringList, strings);
-        for (int i = 0; i < strings; ++i) {
-            lang::String* s = readString(*tokens);
-            if (lang::Object* old = m_stringList.data[i]) old->release();
-            m_stringList.data[i] = s;
-        }
+        readTexts(m_stringList);
     } catch (lang::Exception* e) {
         lang::String text = e->toString();
         e->release();
+        // A refused file is not used at all: what was read of it is the
+        // start of the same damage.
+        if (budget.exceeded()) {
+            clearStrings(m_imageList);
+            clearStrings(m_soundList);
+            m_integerList.setSize(0);
+            clearStrings(m_stringList);
+        }
         MessageBox(nullptr, text, "Tallowick Error", 0);
     }
     if (tokens) tokens->release();

@@ -146,15 +146,15 @@ void User::synchronize() {
     if (m_preferences) m_preferences->synchronize();
 }
 
-void User::setDataOption(const lang::String& key, lang::ByteArray& bytes) {
-    if (!m_preferences) return;
+bool User::setDataOption(const lang::String& key, lang::ByteArray& bytes) {
+    if (!m_preferences) return false;
     m_preferences->setData(bytesOf(m_keyPrefix + key), bytes.data,
                            static_cast<size_t>(std::max(bytes.length, 0)));
-    m_preferences->synchronize();
+    return m_preferences->synchronize();
 }
 
-void User::setLargeDataOption(const lang::String& key, lang::ByteArray& bytes) {
-    setDataOption(key, bytes);
+bool User::setLargeDataOption(const lang::String& key, lang::ByteArray& bytes) {
+    return setDataOption(key, bytes);
 }
 
 bool User::getDataOption(const lang::String& key, lang::ByteArray& bytes) {

@@ -57,8 +57,13 @@ public:
     virtual lang::String getStringOption(const lang::String& key, const lang::String& def);
     virtual void setStringOption(const lang::String& key, const lang::String& v);
     virtual void deleteOption(const lang::String& key);
-    virtual void setDataOption(const lang::String& key, lang::ByteArray& bytes);
-    virtual void setLargeDataOption(const lang::String& key, lang::ByteArray& bytes);
+    // True only when the block reached the disk: written and synced. A
+    // saved puzzle lives in such a block, so a caller must know when it did
+    // not (a read-only configuration folder, a full disk, no store loaded);
+    // the block then stays pending in memory and goes out with the next
+    // write that succeeds.
+    virtual bool setDataOption(const lang::String& key, lang::ByteArray& bytes);
+    virtual bool setLargeDataOption(const lang::String& key, lang::ByteArray& bytes);
     // When the key holds a byte block, bytes is resized to it and gets a
     // copy; otherwise the answer is false and bytes is unchanged.
     virtual bool getDataOption(const lang::String& key, lang::ByteArray& bytes);

@@ -473,6 +473,26 @@ TEST_F(SoundKitTest, BadBytesLoadNothing) {
     EXPECT_EQ(SoundKit::loadSample(wav.data(), 12), 0u);
 }
 
+// A WAV whose chunks claim more than the file holds gives the frames it
+// does hold. The claims are never taken as they stand: SDL would allocate a
+// claimed 4 GB before reading the chunk.
+TEST(PcmSampleTest, ChunksClaimingMoreThanTheFileHoldsGiveWhatItHolds) {
+    const std::vector<unsigned char> wav = makeWav(ramp(200), 1, 22050);
+    const auto honest = platform::PcmSample::decode(wav.data(), wav.size());
+    ASSERT_TRUE(honest);
+    ASSERT_EQ(honest->frameCount(), 200);
+    for (const size_t field : {size_t{4}, size_t{40}}) {
+        SCOPED_TRACE(field == 4 ? "RIFF length" : "data length");
+        std::vector<unsigned char> claiming = wav;
+        for (size_t i = 0; i < 4; ++i)
+            claiming[field + i] = 0xFF;
+        const auto sample = platform::PcmSample::decode(claiming.data(), claiming.size());
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(std::vector<float>(sample->frames(), sample->frames() + sample->frameCount()),
+                  std::vector<float>(honest->frames(), honest->frames() + 200));
+    }
+}
+
 // Starting with each output; CTest runs the tests with SDL's dummy driver.
 TEST(SoundKitOutputTest, OutputsStartAsExpected) {
     struct Case {

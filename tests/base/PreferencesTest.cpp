@@ -34,6 +34,18 @@ std::vector<unsigned char> blockOf(const std::string& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
+// A file whose value under "deep" is arrays nested so that its innermost
+// elements, `inner`, lie at depth: the plist is 1, the dict 2, the value 3.
+std::string nestedFile(int depth, const std::string& inner) {
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>deep</key>";
+    for (int level = 3; level < depth; ++level)
+        text += "<array>";
+    text += inner;
+    for (int level = 3; level < depth; ++level)
+        text += "</array>";
+    return text + "<key>n</key><integer>1</integer></dict></plist>";
+}
+
 // The store as a later run would find it: the file copied to a folder that
 // this process has not opened yet, and read from there.
 std::shared_ptr<Preferences> reread(const Preferences& prefs, const TempFolder& scratch,
@@ -210,7 +222,7 @@ TEST_F(PreferencesFixture, ReadsWhatItDoesNotWriteAndKeepsIt) {
     ASSERT_TRUE(prefs->synchronize());
     const std::string text = testsupport::readText(path);
     for (const char* kept :
-         {"<real>3.5</real>", "<true />", "<integer>5000000000</integer>", "<data>A*B</data>"})
+         {"<real>3.5</real>", "<true/>", "<integer>5000000000</integer>", "<data>A*B</data>"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
     const auto again = reread(*prefs, m_scratch, "tallowick.Hand");
     EXPECT_EQ(again->keys().size(), 9u);
@@ -227,6 +239,11 @@ TEST_F(PreferencesFixture, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         "<plist><dict><key>a</key></dict></plist>",
         "<plist><dict><integer>1</integer><key>a</key></dict></plist>",
         "<plist><dict><key>a</key><key>b</key><integer>1</integer></dict></plist>",
+        // Nesting beyond any program's use: once 400 MB at the first save.
+        nestedFile(20000, "<true/>"),
+        nestedFile(Preferences::kMaxNesting + 1, "<true/>"),
+        // The text of an element is a level of its own.
+        nestedFile(Preferences::kMaxNesting, "<string>x</string>"),
     };
     int n = 0;
     for (const std::string& content : cases) {
@@ -269,6 +286,32 @@ TEST_F(PreferencesFixture, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         for (const std::string& old : earlier)
             EXPECT_EQ(testsupport::readText(old), "old");
     }
+}
+
+// Values of other programs go back on one line each: indented, a nested
+// value would gain a run of tabs on each of its lines at every save.
+TEST_F(PreferencesFixture, ANestedValueKeepsItsSizeWhenWrittenBack) {
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "<true/>";
+    const std::string text = nestedFile(Preferences::kMaxNesting, many);
+    const std::string path = Preferences::pathOf("tallowick.Nested");
+    fs::create_directories(fs::path(path).parent_path());
+    testsupport::writeText(path, text);
+
+    auto prefs = open("tallowick.Nested");
+    EXPECT_EQ(prefs->keys(), (std::vector<std::string>{"deep", "n"}));
+    prefs->setInt("new", 2);
+    ASSERT_TRUE(prefs->synchronize());
+    const std::string written = testsupport::readText(path);
+    EXPECT_LT(written.size(), text.size() + 512);
+    EXPECT_NE(written.find(many), std::string::npos);
+
+    const auto again = reread(*prefs, m_scratch, "tallowick.Nested");
+    EXPECT_EQ(again->keys(), (std::vector<std::string>{"deep", "n", "new"}));
+    again->setInt("new", 3);
+    ASSERT_TRUE(again->synchronize());
+    EXPECT_EQ(testsupport::readText(again->path()).size(), written.size());
 }
 
 TEST_F(PreferencesFixture, AFailedWriteLeavesTheFileAndKeepsTheChanges) {
@@ -362,6 +405,14 @@ TEST(PreferencesReadBack, WrittenFormReadsBackTheSame) {
          "<key>B</key><string>Caf\xC3\xA9 \xEF\x80\x8D</string><key>C</key><data>AAEC/w==</data>"
          "<key>D</key><real>1.5</real><key>E</key><true/></dict></plist>",
          5},
+        {"nested as deep as allowed", nestedFile(Preferences::kMaxNesting, "<true/>"), 2},
+        {"nested too deep", nestedFile(Preferences::kMaxNesting + 1, "<true/>"), -1},
+        // Each of these grows when written: escaped, quoted, or one byte
+        // that becomes a private-use character.
+        {"growing values",
+         "<plist><dict><key><![CDATA[&&&&]]></key><string><![CDATA[>>>>\x01\x01]]></string>"
+         "<key/><x a='\"\"\"\"\"\"\"\"\"\"'/><key/><data/></dict></plist>",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -227,6 +227,24 @@ TEST_F(CompoundArchiveTest, ReadsWhatTheHeaderAndLengthsAllow) {
     EXPECT_EQ(openFiles(), filesBefore) << "every archive is closed again";
 }
 
+// Forty copies of a 35-byte GIF that asks for 16384 x 4096 pixels, in an
+// archive of 1.5 KB, would take 10 GB; the reading stops at the picture that
+// passes the budget.
+TEST_F(CompoundArchiveTest, PicturesPastThePixelBudgetAreNotLoaded) {
+    const Bytes huge = gifenc::Builder()
+                           .header(16384, 4096, {0x000000, 0xFFFFFF})
+                           .image(gifenc::ImageBlock(16384, 4096, 2, gifenc::encodeLzw({}, 2)))
+                           .trailer()
+                           .bytes();
+    ASSERT_EQ(int64_t{16384} * 4096, sprite::kCompoundMaxPixels) << "one fits exactly";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(wellFormed(std::vector<Bytes>(40, huge)).bytes()), Listing{"16384x4096"});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("images.bin: its pictures would take more than 256 MB; entry 2 and"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(CompoundArchiveTest, StopFlagEndsTheReadingBeforeTheNextEntry) {
     EXPECT_EQ(load(wellFormed({kSmall, kLarge}).bytes(), true), Listing{});
 }

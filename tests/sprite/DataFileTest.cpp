@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sprite/GameCanvas.h"
 
+#include "FuzzFindings.h"
+#include "fuzz/DatFileFuzzEntry.h"
 #include "lang/StringArray.h"
 #include "lang/TRelease.h"
 #include "platform/Alert.h"
@@ -92,6 +94,39 @@ TEST_F(DataFileTest, ListsAsWritten) {
     EXPECT_TRUE(m_alerts.shown.empty());
 }
 
+// A file whose lists would take too much memory is refused whole, with an
+// alert that says so; a file far larger than the game's own still loads.
+TEST_F(DataFileTest, ListsPastTheBudgetAreRefused) {
+    const std::string line(1000, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        size_t strings; // when accepted
+    } cases[] = {
+        {"a million repeats of a long string",
+         "2 a.png b.png 1 s.ogg 1 7 1000000 \"" + line + "\"", 0},
+        {"a million short names", "1000000 a.png", 0},
+        {"five thousand long strings", "0 0 0 5000 \"" + line + "\"", 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.shown.clear();
+        TRelease<GameCanvas> canvas(read(c.text));
+        EXPECT_EQ(static_cast<size_t>(canvas->stringList().length), c.strings);
+        if (c.strings > 0) {
+            EXPECT_TRUE(m_alerts.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(m_alerts.shown.size(), 1u);
+        EXPECT_EQ(m_alerts.shown[0].caption, "Tallowick Error");
+        EXPECT_EQ(m_alerts.shown[0].text,
+                  "The data file game.dat is refused: its lists would take more than 16 MB.");
+        EXPECT_EQ(canvas->getImageList().length, 0);
+        EXPECT_EQ(canvas->getSoundList().length, 0);
+        EXPECT_EQ(canvas->integerList().length, 0);
+    }
+}
+
 TEST_F(DataFileTest, MissingFileIsShownAndLeavesEmptyLists) {
     auto* canvas = new GameCanvas();
     canvas->InitCanvas(lang::String(m_folder.c_str()), nullptr, lang::String("absent.dat"), -1);
@@ -115,3 +150,11 @@ TEST_F(DataFileTest, ResourceItems) {
 }
 
 } // namespace
+
+TEST(DataFileFuzzRegression, DataFileInputsReadOrAreRefused) {
+    for (const auto& file : testsupport::fuzzFindings("fuzz_datfile")) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<uint8_t> bytes = testsupport::fileBytes(file);
+        fuzzing::datFileEntry(bytes.data(), bytes.size());
+    }
+}

@@ -2,8 +2,10 @@
 #include "sprite/User.h"
 
 #include "base/PlatformTestSupport.h"
+#include "base/ReadOnlyFolder.h"
 #include "lang/ByteArray.h"
 #include "lang/StringArray.h"
+#include "lang/TRelease.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceFork.h"
 #include "platform/ResourceForkFormat.h"
@@ -277,20 +279,92 @@ TEST_F(UserFixture, ThreeThreadsWritingAtOnceLoseNothing) {
 }
 
 TEST_F(UserFixture, ACorruptFileLeavesAnEmptyStore) {
-    const fs::path path = Preferences::pathOf("tallowick.Broken");
-    fs::create_directories(path.parent_path());
-    testsupport::writeText(path, "<plist><dict><key>SCORE0</key>");
-    testing::internal::CaptureStderr();
-    User& user = load("Broken");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be parsed"), std::string::npos);
-    EXPECT_EQ(user.getHighScoreScore(0), -1);
-    EXPECT_EQ(user.getIntOption("SCORE0", -1), -1);
-    user.setIntOption("AFTER", 1);
-    EXPECT_EQ(onDisk("tallowick.Broken")->getInt("AFTER"), 1);
-    int aside = 0;
-    for (const auto& entry : fs::directory_iterator(path.parent_path()))
-        aside += entry.path().filename().string().find(".corrupt-") != std::string::npos;
-    EXPECT_EQ(aside, 1);
+    std::string deep;
+    for (int i = 0; i < 20000; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "</array>";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut short", "<plist><dict><key>SCORE0</key>"},
+        // A value nested 20,000 deep once grew to 400 MB at the first save.
+        {"nested too deep",
+         "<plist><dict><key>SCORE0</key><integer>5</integer><key>X</key>" + deep +
+             "</dict></plist>"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string domain = "Broken" + std::to_string(++n);
+        const fs::path path = Preferences::pathOf("tallowick." + domain);
+        fs::create_directories(path.parent_path());
+        testsupport::writeText(path, c.text);
+        testing::internal::CaptureStderr();
+        User& user = load(domain.c_str());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be parsed"),
+                  std::string::npos);
+        EXPECT_EQ(user.getHighScoreScore(0), -1);
+        EXPECT_EQ(user.getIntOption("SCORE0", -1), -1);
+        user.setIntOption("AFTER", 1);
+        lang::ByteArray saved(3);
+        EXPECT_TRUE(user.setDataOption("Puzzles:a.jig", saved));
+        const auto disk = onDisk("tallowick." + domain);
+        EXPECT_EQ(disk->getInt("AFTER"), 1);
+        EXPECT_EQ(disk->getData("Puzzles:a.jig"), std::vector<unsigned char>(3));
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            if (entry.path().filename().string().rfind(path.filename().string() + ".corrupt-",
+                                                       0) == 0) {
+                ++aside;
+                EXPECT_EQ(testsupport::readText(entry.path()), c.text);
+            }
+        EXPECT_EQ(aside, 1);
+    }
+}
+
+// A saved puzzle that did not reach the disk must not be taken for saved.
+TEST_F(UserFixture, ADataWriteThatFailsAnswersFalseAndLeavesTheFile) {
+    lang::TRelease<User> unloaded(new User());
+    lang::ByteArray block(4);
+    EXPECT_FALSE(unloaded->setDataOption("Puzzles:a.jig", block));
+
+    User& user = load("Jigsaw");
+    block[0] = 1;
+    ASSERT_TRUE(user.setDataOption("Puzzles:a.jig", block));
+    const std::string path = Preferences::pathOf("tallowick.Jigsaw");
+    const std::string before = testsupport::readText(path);
+    const fs::path folder = fs::path(path).parent_path();
+    {
+        testsupport::ReadOnlyFolder readOnly(folder);
+        block[0] = 2;
+        bool answers[2] = {true, true};
+        testing::internal::CaptureStderr();
+        const bool bound = readOnly.runBound([&] {
+            answers[0] = user.setDataOption("Puzzles:a.jig", block);
+            answers[1] = user.setLargeDataOption("Puzzles:b.jig", block);
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (!bound) GTEST_SKIP() << "the file system takes files in a read-only folder";
+        EXPECT_FALSE(answers[0]);
+        EXPECT_FALSE(answers[1]);
+        EXPECT_NE(errors.find(path), std::string::npos) << errors;
+    }
+    EXPECT_EQ(testsupport::readText(path), before);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 1) << "a temporary file was left behind";
+
+    // The blocks stayed pending and go out with the next write that works.
+    lang::ByteArray read;
+    ASSERT_TRUE(user.getDataOption("Puzzles:a.jig", read));
+    EXPECT_EQ(read[0], 2);
+    EXPECT_TRUE(user.setDataOption("Puzzles:c.jig", block));
+    const auto disk = onDisk("tallowick.Jigsaw");
+    EXPECT_EQ(disk->getData("Puzzles:a.jig"), (std::vector<unsigned char>{2, 0, 0, 0}));
+    EXPECT_TRUE(disk->getData("Puzzles:b.jig"));
 }
 
 TEST_F(UserFixture, HighScoresArePlacedByTheRules) {
