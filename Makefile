@@ -8,7 +8,7 @@ ASAN_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_image fuzz_jig fuzz_compound fuzz_prefs
+FUZZ_TARGETS := fuzz_image fuzz_jig fuzz_compound fuzz_prefs fuzz_record
 
 .PHONY: run test test-sanitize test-tsan build deps bench fuzz clean
 

@@ -2,15 +2,18 @@
 // fuzz_seeds: writes the starting corpus of a fuzz target, so that no binary
 // seed has to be kept in the repository.
 //
-//     fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs <folder>
+//     fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs|fuzz_record <folder>
 //
 // The pictures are small and varied: PNG of every colour type and bit depth
 // the reader meets (interlaced too), baseline, progressive, grayscale and
 // restart-marker JPEGs, and GIFs with and without transparency, interlace
 // and local colour tables. The puzzle files wrap some of them in every
 // version and pack-id form, and the archives hold some of them, with an
-// empty slot.
+// empty slot. The saved-puzzle records are small cuts in every version.
 
+#include "LegacyRecords.h"
+#include "jigsaw/PieceSprite.h"
+#include "jigsaw/SavedPuzzleRecord.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "platform/Preferences.h"
 #include "sprite/CompoundArchive.h"
@@ -379,11 +382,51 @@ std::vector<std::pair<std::string, Bytes>> preferenceFiles() {
     return {{"written.plist", written}, {"edited.plist", Bytes(edited.begin(), edited.end())}};
 }
 
+// Saved-puzzle records: the completed mark, and puzzles in progress of every
+// version, cut with and without rotation, straight and lobed.
+std::vector<std::pair<std::string, Bytes>> records() {
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("completed.rec", Bytes{6, 15, 't'});
+    struct Cut {
+        const char* name;
+        int rows, cols, w, h;
+        bool rotation;
+        jigsaw::CutStyleT style;
+    };
+    for (const Cut& c : {Cut{"2x2", 2, 2, 64, 48, true, jigsaw::CutSmooth},
+                         Cut{"3x5", 3, 5, 40, 30, false, jigsaw::CutSmooth},
+                         Cut{"1x1", 1, 1, 200, 150, false, jigsaw::CutStraight}}) {
+        jigsaw::PieceSprite::setPieceSize(c.w, c.h);
+        jigsaw::PieceSprite::setRotationAllowed(c.rotation);
+        jigsaw::Side::setStyle(c.style);
+        jigsaw::PieceSprite::gScaledWidth = c.cols * c.w;
+        jigsaw::PieceSprite::gScaledHeight = c.rows * c.h;
+        jigsaw::PieceSprite::setPuzzleSize(c.rows, c.cols);
+        jigsaw::SavedPuzzleRecord record;
+        record.captureGlobals();
+        record.seed = 12345 * c.rows + c.cols;
+        record.elapsed = 61000;
+        for (int row = 1; row <= c.rows; ++row)
+            for (int col = 1; col <= c.cols; ++col) {
+                auto* piece = new jigsaw::PieceSprite(row, col, true);
+                piece->setPosition(col * 17 - 5, row * 13 + 2);
+                record.pieces.push_back(jigsaw::SavedPuzzleRecord::pieceOf(*piece));
+            }
+        // The stacking order is not the grid's.
+        std::reverse(record.pieces.begin(), record.pieces.end());
+        for (int version : {4, 5, 6})
+            files.emplace_back(std::string(c.name) + "-v" + std::to_string(version) + ".rec",
+                               fuzzing::legacyRecordBytes(record, version));
+        jigsaw::PieceSprite::releasePieces();
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs <folder>\n");
+        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs|fuzz_record <folder>\n");
         return 1;
     }
     const std::string target = argv[1];
@@ -396,6 +439,8 @@ int main(int argc, char** argv) {
         files = archives();
     else if (target == "fuzz_prefs")
         files = preferenceFiles();
+    else if (target == "fuzz_record")
+        files = records();
     else {
         std::fprintf(stderr, "fuzz_seeds: unknown target %s\n", argv[1]);
         return 1;

@@ -19,13 +19,23 @@ int32_t cut(int64_t v) {
 }
 
 // The subpixels of the fill, kept by each thread for its next piece: the
-// piece thread makes hundreds of masks of one size in a row.
+// piece thread makes hundreds of masks of one size in a row. Between masks
+// every word is 0; each mask clears what it filled.
 std::vector<uint32_t>& fillBuffer(size_t words) {
     thread_local std::vector<uint32_t> buffer;
-    if (buffer.size() < words) buffer.resize(words);
-    std::fill_n(buffer.begin(), words, 0u);
+    if (buffer.size() < words) buffer.resize(words, 0u);
     return buffer;
 }
+
+// The alpha of every block of subpixels, by the bits of those covered.
+struct AlphaTable {
+    uint8_t alpha[512];
+    AlphaTable() {
+        for (unsigned bits = 0; bits < 512; ++bits)
+            alpha[bits] = PieceMask::alphaOfBlack(std::popcount(bits));
+    }
+};
+const AlphaTable kAlphaOfBlocks;
 
 } // namespace
 
@@ -56,18 +66,28 @@ PieceMask::PieceMask(const Side sides[4], int margin, int width, int height, int
     std::vector<uint32_t>& fill = fillBuffer(static_cast<size_t>(across) * down);
     const platform::PixelBuffer subpixels{fill.data(), across, down, across};
     const int32_t shift = 3 * (m_reach + margin);
-    platform::fillPolygon(subpixels, nullptr, outline(sides, smoothness), 0xFFFFFFFFu, shift,
-                          shift);
+    const platform::Polygon polygon = outline(sides, smoothness);
+    platform::fillPolygon(subpixels, nullptr, polygon, 0xFFFFFFFFu, shift, shift);
 
-    for (int y = 0; y < down; ++y) {
-        const uint32_t* row = subpixels.row(y);
+    // The fill never leaves its corners' box: only the whole blocks that
+    // box touches can hold anything.
+    const platform::Box box = polygon.bounds();
+    const int64_t firstBlockX = std::clamp<int64_t>((int64_t{box.left} + shift) / 3, 0, blocksAcross);
+    const int64_t lastBlockX =
+        std::clamp<int64_t>((int64_t{box.right} + shift) / 3 + 1, firstBlockX, blocksAcross);
+    const int64_t firstY = std::clamp<int64_t>((int64_t{box.top} + shift) / 3 * 3, 0, down);
+    const int64_t lastY =
+        std::clamp<int64_t>(((int64_t{box.bottom} + shift) / 3 + 1) * 3, firstY, down);
+    for (int64_t y = firstY; y < lastY; ++y) {
+        uint32_t* row = subpixels.row(static_cast<int32_t>(y));
         uint16_t* blocks = &m_blocks[static_cast<size_t>(y / 3) * blocksAcross];
-        const int bit = 3 * (y % 3);
-        for (int bx = 0; bx < blocksAcross; ++bx) {
+        const int bit = static_cast<int>(3 * (y % 3));
+        for (int64_t bx = firstBlockX; bx < lastBlockX; ++bx) {
             const uint32_t* s = row + 3 * bx;
-            const unsigned bits = (s[0] != 0) | (s[1] != 0) << 1 | (s[2] != 0) << 2;
+            const unsigned bits = (s[0] & 1) | (s[1] & 1) << 1 | (s[2] & 1) << 2;
             blocks[bx] = static_cast<uint16_t>(blocks[bx] | bits << bit);
         }
+        std::fill(row + 3 * firstBlockX, row + 3 * lastBlockX, 0u);
     }
 }
 
@@ -78,14 +98,14 @@ void PieceMask::alphas(int dx, int dy, uint8_t* out, int stride) const {
         uint8_t* row = out + static_cast<size_t>(y) * stride;
         if (dx == 0 && dy == 0) {
             for (int x = 0; x < m_width; ++x)
-                row[x] = alphaOfBlack(std::popcount(static_cast<unsigned>(here[x])));
+                row[x] = kAlphaOfBlocks.alpha[here[x]];
             continue;
         }
         // The outline moved by (dx, dy) covers at a block what the unmoved
         // one covers dx blocks to the left and dy blocks up.
         const uint16_t* moved = here - static_cast<ptrdiff_t>(dy) * blocksAcross - dx;
         for (int x = 0; x < m_width; ++x)
-            row[x] = alphaOfBlack(std::popcount(static_cast<unsigned>(here[x] & ~moved[x] & 0x1FF)));
+            row[x] = kAlphaOfBlocks.alpha[here[x] & ~moved[x] & 0x1FF];
     }
 }
 
