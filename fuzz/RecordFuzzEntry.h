@@ -48,7 +48,8 @@ inline void recordEntry(const uint8_t* data, size_t size) {
         std::abort();
     }
     jigsaw::SavedPuzzleRecord again;
-    if (const char* why = jigsaw::SavedPuzzleRecord::decode(written.data(), written.size(), again)) {
+    if (const char* why =
+            jigsaw::SavedPuzzleRecord::decode(written.data(), written.size(), again)) {
         std::fprintf(stderr, "written record does not read: %s\n", why);
         std::abort();
     }

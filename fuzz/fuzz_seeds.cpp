@@ -426,7 +426,8 @@ std::vector<std::pair<std::string, Bytes>> records() {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs|fuzz_record <folder>\n");
+        std::fprintf(stderr, "usage: fuzz_seeds "
+                             "fuzz_image|fuzz_jig|fuzz_compound|fuzz_prefs|fuzz_record <folder>\n");
         return 1;
     }
     const std::string target = argv[1];

@@ -113,8 +113,8 @@ void PieceSprite::getGroupRange(int& minCol, int& minRow, int& maxCol, int& maxR
     });
 }
 
-bool PieceSprite::okToJoinGroupTo(PieceSprite& other, PieceSprite*& fitting, int minCol,
-                                  int minRow, int maxCol, int maxRow) {
+bool PieceSprite::okToJoinGroupTo(PieceSprite& other, PieceSprite*& fitting, int minCol, int minRow,
+                                  int maxCol, int maxRow) {
     for (int row = minRow; row <= maxRow; ++row)
         for (int col = minCol; col <= maxCol; ++col) {
             PieceSprite* piece = getPiece(row, col);

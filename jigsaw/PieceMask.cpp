@@ -72,7 +72,8 @@ PieceMask::PieceMask(const Side sides[4], int margin, int width, int height, int
     // The fill never leaves its corners' box: only the whole blocks that
     // box touches can hold anything.
     const platform::Box box = polygon.bounds();
-    const int64_t firstBlockX = std::clamp<int64_t>((int64_t{box.left} + shift) / 3, 0, blocksAcross);
+    const int64_t firstBlockX =
+        std::clamp<int64_t>((int64_t{box.left} + shift) / 3, 0, blocksAcross);
     const int64_t lastBlockX =
         std::clamp<int64_t>((int64_t{box.right} + shift) / 3 + 1, firstBlockX, blocksAcross);
     const int64_t firstY = std::clamp<int64_t>((int64_t{box.top} + shift) / 3 * 3, 0, down);

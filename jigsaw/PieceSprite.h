@@ -53,8 +53,9 @@ namespace jigsaw {
 // their own (a leaf), and makeImage keeps a reference to the picture while
 // it cuts, so a refit on the main task never frees pixels being read. A
 // piece's image is swapped under the piece's own monitor, which drawShadow
-// also takes; the canvas's monitor comes before it, the sprite's dirty lock
-// after it. Group operations, turning and snapping run on the input thread
+// also takes; in the engine's lock order it comes after the canvas's, the
+// dirty region's and any child list's monitors and before the sprite's own
+// dirty lock. Group operations, turning and snapping run on the input thread
 // under the canvas's monitor, which also holds off the render thread's
 // glide steps; positions follow the sprite's rules.
 class PieceSprite : public sprite::AnimateSprite {
@@ -67,9 +68,9 @@ public:
 
     // A piece of a new puzzle (isNew) or of the cut preview. When rotation
     // is allowed a new piece first draws its rotation; a preview piece
-    // draws none and has no image. Its group id is its index in gPieces. Every piece above and to the left must
+    // draws none and has no image. Every piece above and to the left must
     // already be registered; this one registers itself in gPieces, which
-    // holds its creation reference.
+    // holds its creation reference. Its group id is its index there.
     PieceSprite(int row, int col, bool isNew);
     // A piece of a saved puzzle, from its validated record: position (also
     // the glide's destination), group, cell and rotation in degrees. It

@@ -139,8 +139,7 @@ const char* SavedPuzzleRecord::check() const {
     return nullptr;
 }
 
-const char* SavedPuzzleRecord::decode(const uint8_t* bytes, size_t length,
-                                      SavedPuzzleRecord& out) {
+const char* SavedPuzzleRecord::decode(const uint8_t* bytes, size_t length, SavedPuzzleRecord& out) {
     if (!bytes && length > 0) return "record too short";
     Reader in(bytes, length);
     SavedPuzzleRecord r;
@@ -219,8 +218,8 @@ const char* SavedPuzzleRecord::encode(std::vector<uint8_t>& out) const {
         w.u8(kInProgress);
         w.i32(seed);
         w.u8(leadingRotationAllowed);
-        for (int32_t v : {origWidth, origHeight, scaledWidth, scaledHeight, rows, cols,
-                          pieceHeight, pieceWidth, maxLobe})
+        for (int32_t v : {origWidth, origHeight, scaledWidth, scaledHeight, rows, cols, pieceHeight,
+                          pieceWidth, maxLobe})
             w.i32(v);
         w.u8(rotationAllowed);
         for (int32_t v : {baseX, baseY, cornerVariability, lobeHeight, lobeX, lobeY})

@@ -294,8 +294,7 @@ void GraphicsW::drawBezier(tagPOINT* points, int count, int x, int y, int scale)
     drawBezier(points, count, x, y, scale, kGlobalSmoothness);
 }
 
-void GraphicsW::drawBezier(tagPOINT* points, int count, int x, int y, int scale,
-                           int smoothness) {
+void GraphicsW::drawBezier(tagPOINT* points, int count, int x, int y, int scale, int smoothness) {
     createDC();
     DrawInPort in(*this);
     if (!m_port) return;

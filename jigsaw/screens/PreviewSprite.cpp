@@ -36,8 +36,7 @@ void PreviewSprite::copyPieces(int smoothness) {
 }
 
 PieceSprite* PreviewSprite::getPiece(int row, int col) {
-    if (!m_heldPieces || row < 1 || row > m_heldRows || col < 1 || col > m_heldCols)
-        return nullptr;
+    if (!m_heldPieces || row < 1 || row > m_heldRows || col < 1 || col > m_heldCols) return nullptr;
     return static_cast<PieceSprite*>(
         static_cast<sprite::SpriteBase*>((*m_heldPieces)[row + (col - 1) * m_heldRows - 1]));
 }

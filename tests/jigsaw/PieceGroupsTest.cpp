@@ -120,11 +120,11 @@ TEST_F(PieceGroups, SnapsWithinTheTolerance) {
     };
     for (const Size size : {Size{64, 48, 7}, Size{90, 87, 7}, Size{120, 110, 10}})
         for (int rotation : {0, 90, 180, 270})
-            for (auto [row, col] : {std::pair{1, 2}, std::pair{3, 2}, std::pair{2, 1},
-                                    std::pair{2, 3}}) {
-                SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", rotation "
-                                                << rotation << ", neighbour " << row << ", "
-                                                << col);
+            for (auto [row, col] :
+                 {std::pair{1, 2}, std::pair{3, 2}, std::pair{2, 1}, std::pair{2, 3}}) {
+                SCOPED_TRACE(testing::Message()
+                             << size.w << " x " << size.h << ", rotation " << rotation
+                             << ", neighbour " << row << ", " << col);
                 cut(3, 3, size.w, size.h, true);
                 PieceSprite& fixed = *piece(2, 2);
                 PieceSprite& other = *piece(row, col);

@@ -246,8 +246,7 @@ TEST_F(PieceImages, EqualThePlainWayBitForBit) {
                 SCOPED_TRACE(testing::Message() << "piece " << row << ", " << col);
                 PieceSprite* piece = PieceSprite::getPiece(row, col);
                 lang::TRelease<window::Image> made(imageOf(*piece));
-                lang::TRelease<window::Image> plain(
-                    referenceImage(*piece, *picture, c.smoothness));
+                lang::TRelease<window::Image> plain(referenceImage(*piece, *picture, c.smoothness));
                 ASSERT_EQ(made->getWidth(), plain->getWidth());
                 ASSERT_EQ(made->getHeight(), plain->getHeight());
                 ASSERT_TRUE(pixelsOf(*made) == pixelsOf(*plain));
@@ -267,8 +266,8 @@ TEST_F(PieceImages, FillMaskEqualsThePlainMask) {
         for (int col = 1; col <= 3; ++col)
             new PieceSprite(row, col, false);
     PieceSprite* piece = PieceSprite::getPiece(2, 2);
-    for (auto [dx, dy] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{-2, -2}, std::pair{5, -1},
-                          std::pair{0, 3}}) {
+    for (auto [dx, dy] :
+         {std::pair{0, 0}, std::pair{2, 2}, std::pair{-2, -2}, std::pair{5, -1}, std::pair{0, 3}}) {
         SCOPED_TRACE(testing::Message() << dx << ", " << dy);
         lang::TRelease<window::Image> image(
             new window::Image(piece->getWidth(), piece->getHeight(), 1, false));

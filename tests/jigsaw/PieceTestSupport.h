@@ -21,8 +21,8 @@ inline window::Image* patternPicture(int w, int h, uint32_t alpha = 0xFF) {
     const int stride = image->getImageBufferWidth() / 4;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pixels[y * stride + x] = alpha << 24 | static_cast<uint32_t>((x * 37 + y * 11) & 0xFF)
-                                                         << 16 |
+            pixels[y * stride + x] = alpha << 24 |
+                                     static_cast<uint32_t>((x * 37 + y * 11) & 0xFF) << 16 |
                                      static_cast<uint32_t>((x * 5 + y * 71) & 0xFF) << 8 |
                                      static_cast<uint32_t>((x ^ y) * 13 & 0xFF);
     image->setHasAlpha(alpha != 0xFF);

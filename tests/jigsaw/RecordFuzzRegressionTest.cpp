@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/RecordFuzzEntry.h"
 #include "FuzzFindings.h"
+#include "fuzz/RecordFuzzEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -246,9 +246,11 @@ TEST_F(SavedPuzzleRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
 
     std::vector<std::pair<std::string, Bytes>> bad;
     for (size_t n = 0; n < v6.size(); ++n)
-        bad.emplace_back("version 6 cut to " + std::to_string(n), Bytes(v6.begin(), v6.begin() + n));
+        bad.emplace_back("version 6 cut to " + std::to_string(n),
+                         Bytes(v6.begin(), v6.begin() + n));
     for (size_t n = 0; n < v4.size(); ++n)
-        bad.emplace_back("version 4 cut to " + std::to_string(n), Bytes(v4.begin(), v4.begin() + n));
+        bad.emplace_back("version 4 cut to " + std::to_string(n),
+                         Bytes(v4.begin(), v4.begin() + n));
     bad.emplace_back("completed, cut", Bytes{6, 15});
     bad.emplace_back("completed, no end mark", Bytes{6, 15, 'x'});
     bad.emplace_back("version 3", withByte(v6, 0, 3));
@@ -260,9 +262,9 @@ TEST_F(SavedPuzzleRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
     bad.emplace_back("huge count", withI32(v6, kCount, 0x7FFFFFFF));
     bad.emplace_back("count of 3 rows x 2", changed([](auto& r) { r.rows = 3; }));
     bad.emplace_back("a cell repeated, one missing", changed([](auto& r) {
-        r.pieces[1].row = r.pieces[0].row;
-        r.pieces[1].col = r.pieces[0].col;
-    }));
+                         r.pieces[1].row = r.pieces[0].row;
+                         r.pieces[1].col = r.pieces[0].col;
+                     }));
     bad.emplace_back("row 0", changed([](auto& r) { r.pieces[2].row = 0; }));
     bad.emplace_back("row past the grid", changed([](auto& r) { r.pieces[2].row = 3; }));
     bad.emplace_back("column past the grid", changed([](auto& r) { r.pieces[3].col = 3; }));
@@ -282,19 +284,19 @@ TEST_F(SavedPuzzleRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
     bad.emplace_back("negative lobe margin", withI32(v6, kLobe, 0xFFFFFFF0));
     bad.emplace_back("sprites past a picture's side", withI32(v6, kWidth, 16380));
     bad.emplace_back("pieces past a picture's pixels", changed([](auto& r) {
-        // 100 x 100 pieces of sprites 200 pixels square.
-        r.rows = r.cols = 100;
-        r.pieceWidth = r.pieceHeight = 100;
-        r.maxLobe = 50;
-        r.pieces.clear();
-        for (int row = 1; row <= 100; ++row)
-            for (int col = 1; col <= 100; ++col) {
-                SavedPuzzleRecord::Piece p;
-                p.row = static_cast<uint8_t>(row);
-                p.col = static_cast<uint8_t>(col);
-                r.pieces.push_back(p);
-            }
-    }));
+                         // 100 x 100 pieces of sprites 200 pixels square.
+                         r.rows = r.cols = 100;
+                         r.pieceWidth = r.pieceHeight = 100;
+                         r.maxLobe = 50;
+                         r.pieces.clear();
+                         for (int row = 1; row <= 100; ++row)
+                             for (int col = 1; col <= 100; ++col) {
+                                 SavedPuzzleRecord::Piece p;
+                                 p.row = static_cast<uint8_t>(row);
+                                 p.col = static_cast<uint8_t>(col);
+                                 r.pieces.push_back(p);
+                             }
+                     }));
     bad.emplace_back("huge picture", withI32(v6, kPicture, 0x10000000));
     bad.emplace_back("negative fitted size", withI32(v6, kPicture + 8, 0xFFFFFFFF));
     bad.emplace_back("base x past 16 bits", withI32(v6, kBaseX, 40000));

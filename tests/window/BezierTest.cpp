@@ -254,7 +254,8 @@ TEST_F(BezierTest, CurvesAtAGivenSmoothnessIgnoreTheClassWideOne) {
 
         std::vector<platform::Vertex> corners;
         Graphics::forEachBezierCorner(side, 7, 2, 5, 3, smoothness, [&](int64_t x, int64_t y) {
-            corners.push_back(platform::Vertex{static_cast<int32_t>(x + 3), static_cast<int32_t>(y - 1)});
+            corners.push_back(
+                platform::Vertex{static_cast<int32_t>(x + 3), static_cast<int32_t>(y - 1)});
             Graphics::setBezierSmoothness(2);
         });
         platform::Polygon deduplicated;
