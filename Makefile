@@ -19,6 +19,7 @@ FUZZ_TARGETS += fuzz_rsrc
 FUZZ_TARGETS += fuzz_archive
 FUZZ_TARGETS += fuzz_datfile
 FUZZ_TARGETS += fuzz_sound
+FUZZ_TARGETS += fuzz_record
 
 .PHONY: run test test-sanitize test-tsan build deps bench fuzz clean
 

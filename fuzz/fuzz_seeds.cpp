@@ -11,8 +11,12 @@
 // than the 4 KB that the readers take in one go. The puzzle files wrap some
 // of them in every version and pack-id form, and the archives hold some of
 // them, with an empty slot. The resource files, resource archives, data
-// files and sounds are small examples of each form their readers take.
+// files and sounds are small examples of each form their readers take, and
+// the saved-puzzle records small cuts in every version.
 
+#include "LegacyRecords.h"
+#include "jigsaw/PieceSprite.h"
+#include "jigsaw/SavedPuzzleRecord.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceForkFormat.h"
@@ -538,6 +542,46 @@ std::vector<std::pair<std::string, Bytes>> preferenceFiles() {
     return {{"written.plist", written}, {"edited.plist", Bytes(edited.begin(), edited.end())}};
 }
 
+// Saved-puzzle records: the completed mark, and puzzles in progress of every
+// version, cut with and without rotation, straight and lobed.
+std::vector<std::pair<std::string, Bytes>> records() {
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("completed.rec", Bytes{6, 15, 't'});
+    struct Cut {
+        const char* name;
+        int rows, cols, w, h;
+        bool rotation;
+        jigsaw::CutStyleT style;
+    };
+    for (const Cut& c : {Cut{"2x2", 2, 2, 64, 48, true, jigsaw::CutSmooth},
+                         Cut{"3x5", 3, 5, 40, 30, false, jigsaw::CutSmooth},
+                         Cut{"1x1", 1, 1, 200, 150, false, jigsaw::CutStraight}}) {
+        jigsaw::PieceSprite::setPieceSize(c.w, c.h);
+        jigsaw::PieceSprite::setRotationAllowed(c.rotation);
+        jigsaw::Side::setStyle(c.style);
+        jigsaw::PieceSprite::gScaledWidth = c.cols * c.w;
+        jigsaw::PieceSprite::gScaledHeight = c.rows * c.h;
+        jigsaw::PieceSprite::setPuzzleSize(c.rows, c.cols);
+        jigsaw::SavedPuzzleRecord record;
+        record.captureGlobals();
+        record.seed = 12345 * c.rows + c.cols;
+        record.elapsed = 61000;
+        for (int row = 1; row <= c.rows; ++row)
+            for (int col = 1; col <= c.cols; ++col) {
+                auto* piece = new jigsaw::PieceSprite(row, col, true);
+                piece->setPosition(col * 17 - 5, row * 13 + 2);
+                record.pieces.push_back(jigsaw::SavedPuzzleRecord::pieceOf(*piece));
+            }
+        // The stacking order is not the grid's.
+        std::reverse(record.pieces.begin(), record.pieces.end());
+        for (int version : {4, 5, 6})
+            files.emplace_back(std::string(c.name) + "-v" + std::to_string(version) + ".rec",
+                               fuzzing::legacyRecordBytes(record, version));
+        jigsaw::PieceSprite::releasePieces();
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -549,6 +593,7 @@ int main(int argc, char** argv) {
         {"fuzz_compound", archives},     {"fuzz_prefs", preferenceFiles},
         {"fuzz_rsrc", resourceFiles},    {"fuzz_archive", resourceArchives},
         {"fuzz_datfile", dataFiles},     {"fuzz_sound", sounds},
+        {"fuzz_record", records},
     };
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds <target> <folder>; the targets:");

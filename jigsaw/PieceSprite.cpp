@@ -5,7 +5,9 @@
 #include "io/OutputStream.h"
 #include "jigsaw/BigEndian.h"
 #include "lang/Rand.h"
+#include "lang/TRelease.h"
 #include "platform/Shims.h"
+#include "util/RectangleNM.h"
 #include "window/Image.h"
 
 #include <algorithm>
@@ -67,25 +69,51 @@ int cornerOffset() {
 } // namespace
 
 PieceSprite::PieceSprite(int row, int col, bool isNew) : m_row(row), m_col(col) {
+    initSprite();
     if (gRotationAllowed && isNew) m_rotation = (lang::rand() % 4) * 90;
+    m_group = row + (col - 1) * gRows - 1;
     initSides(row, col);
-    if (lang::Object** cell = cellOf(row, col)) {
-        if (*cell) (*cell)->release();
-        *cell = this;
+    if (isNew) {
+        window::Image* image = makeImage();
+        if (image) {
+            setImage(image, 1, 1);
+            image->release();
+        }
     }
+    registerPiece();
 }
 
 PieceSprite::PieceSprite(int row, int col, int x, int y, int group, int rotation)
     : m_group(group), m_row(row), m_col(col), m_rotation(rotation) {
+    initSprite();
     setPosition(x, y);
-    if (lang::Object** cell = cellOf(row, col)) {
-        if (*cell) (*cell)->release();
-        *cell = this;
-    }
+    registerPiece();
 }
 
 PieceSprite::~PieceSprite() {
     if (m_unrotatedImage) m_unrotatedImage->release();
+}
+
+void PieceSprite::initSprite() {
+    int w = getMaxWidth();
+    int h = getMaxHeight();
+    // A turnable piece is square, so that a quarter turn keeps its size.
+    if (gRotationAllowed) w = h = std::max(w, h);
+    m_width = w;
+    m_height = h;
+    m_halfWidth = w / 2;
+    m_halfHeight = h / 2;
+    m_cols = 1;
+    m_rows = 1;
+    m_cells = 1;
+    m_last = 0;
+}
+
+void PieceSprite::registerPiece() {
+    if (lang::Object** cell = cellOf(m_row, m_col)) {
+        if (*cell && *cell != this) (*cell)->release();
+        *cell = this;
+    }
 }
 
 bool PieceSprite::typeof(const char* name) const {
@@ -236,54 +264,47 @@ bool PieceSprite::loadGlobals(io::InputStream& in, int version) {
     return true;
 }
 
-// FIXME: the piece images, groups and turning are being built; these keep
-// the game linking meanwhile.
-void PieceSprite::drawSprite(window::Graphics& g) { AnimateSprite::drawSprite(g); }
-util::RectangleNM* PieceSprite::getBounding() { return AnimateSprite::getBounding(); }
-void PieceSprite::setSides(const Side sides[4]) {
-    for (int i = 0; i < 4; ++i) m_sides[i] = sides[i];
+util::RectangleNM* PieceSprite::getBounding() {
+    util::RectangleNM* r = AnimateSprite::getBounding();
+    if (m_hasShadow) {
+        r->width += 4;
+        r->height += 4;
+    }
+    return r;
 }
-void PieceSprite::completeInit(int) {}
-window::Image* PieceSprite::makeImage() { return nullptr; }
-void PieceSprite::setupImage() {}
-void PieceSprite::fillMask(window::Image&, int, int, int) {}
-void PieceSprite::drawShadow(window::Graphics&) {}
-void PieceSprite::drawEdges(window::Graphics&, int) {}
-util::RectangleNM PieceSprite::getActualBounds() { return util::RectangleNM(); }
-void PieceSprite::setHasShadow(bool on) { m_hasShadow = on ? 1 : 0; }
-void PieceSprite::add(PieceSprite& other) { changeGroup(m_group, other.m_group); }
-void PieceSprite::changeGroup(int, int) {}
-bool PieceSprite::allInOneGroup() { return false; }
-void PieceSprite::bringGroupToFront(sprite::FancyContainer&) {}
-void PieceSprite::bringGroupToFront(int, sprite::FancyContainer&) {}
-void PieceSprite::moveBackTo(sprite::FancyContainer&, sprite::SpriteBase*) {}
-void PieceSprite::moveGroupBy(int, int) {}
-void PieceSprite::moveGroupBy(int, int, int) {}
-void PieceSprite::moveGroupTo(int, int) {}
-void PieceSprite::slideGroupBy(int, int, int) {}
-void PieceSprite::getGroupRange(int&, int&, int&, int&) {}
-bool PieceSprite::okToJoinGroupTo(PieceSprite&, PieceSprite*&, int, int, int, int) { return false; }
-bool PieceSprite::okToJoinTo(PieceSprite&) { return false; }
-void PieceSprite::joinTo(PieceSprite&) {}
-int PieceSprite::piecesInGroup() { return 1; }
-void PieceSprite::calcConnected() {}
-bool PieceSprite::isEdgePiece() const { return false; }
-bool PieceSprite::isConnectedToEdge() { return false; }
-bool PieceSprite::fitsAbove(const PieceSprite&) const { return false; }
-bool PieceSprite::fitsBelow(const PieceSprite&) const { return false; }
-bool PieceSprite::fitsLeftOf(const PieceSprite&) const { return false; }
-bool PieceSprite::fitsRightOf(const PieceSprite&) const { return false; }
-void PieceSprite::getRotatedDimensions(int& dx, int& dy) const { dx = gWidth; dy = gHeight; }
-void PieceSprite::rotate(int, int, bool) {}
-void PieceSprite::rotateGroup(int, int, bool) {}
-void PieceSprite::setGroupShadow(bool) {}
-void PieceSprite::setGroupShadow(int, bool) {}
-void PieceSprite::start(const lang::String&, int, int) {}
-void PieceSprite::refit(int, int) {}
-void PieceSprite::clearPictures() {}
-void PieceSprite::setPuzzleImage(window::Image*) {}
-window::Image* PieceSprite::getPuzzleImage() { return nullptr; }
-void PieceSprite::setCutSmoothness(int) {}
-int PieceSprite::getCutSmoothness() { return 41; }
+
+void PieceSprite::setHasShadow(bool on) {
+    if ((m_hasShadow != 0) == on) return;
+    addToBounding();
+    m_hasShadow = on ? 1 : 0;
+    addToBounding();
+}
+
+util::RectangleNM PieceSprite::getActualBounds() {
+    const int a = (3 * m_width) / 4;
+    const int b = (3 * m_height) / 4;
+    return util::RectangleNM(getCenterX() - a / 2, getCenterY() - b / 2, a, b);
+}
+
+void PieceSprite::setSides(const Side sides[4]) {
+    for (int i = 0; i < 4; ++i)
+        m_sides[i] = sides[i];
+}
+
+void PieceSprite::completeInit(int version) {
+    if (version >= 5) {
+        // The draw of the cut is repeated and dropped: the stored rotation
+        // stands, and the outlines follow the same sequence.
+        if (gRotationAllowed) lang::rand();
+        initSides(m_row, m_col);
+    }
+    lang::TRelease<window::Image> current(holdImage());
+    if (current) return;
+    window::Image* image = makeImage();
+    if (image) {
+        setImage(image, 1, 1);
+        image->release();
+    }
+}
 
 } // namespace jigsaw

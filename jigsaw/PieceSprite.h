@@ -5,6 +5,7 @@
 #include "lang/ObjectArray.h"
 #include "sprite/AnimateSprite.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace io {
@@ -44,11 +45,19 @@ namespace jigsaw {
 // draw made here must never change.
 //
 // Threads: the pieces of one puzzle are built on one thread (the piece
-// thread, or the input thread for the cut preview). The class-wide values
-// carry no lock; the start dialog and the saved-puzzle reader write them
-// while no puzzle is being built. A piece's image is swapped under the
-// piece's own monitor, which drawShadow also takes; positions follow the
-// sprite's rules.
+// thread, or the input thread for the cut preview); a piece's unrotated
+// image is made there, before the piece is shown. The class-wide geometry
+// and outline settings carry no lock; the start dialog and the saved-puzzle
+// reader write them while no puzzle is being built. The cut smoothness is an
+// atomic. The class-wide pictures are swapped and read under a lock of
+// their own (a leaf), and makeImage keeps a reference to the picture while
+// it cuts, so a refit on the main task never frees pixels being read. A
+// piece's image is swapped under the piece's own monitor, which drawShadow
+// also takes; in the engine's lock order it comes after the canvas's, the
+// dirty region's and any child list's monitors and before the sprite's own
+// dirty lock. Group operations, turning and snapping run on the input thread
+// under the canvas's monitor, which also holds off the render thread's
+// glide steps; positions follow the sprite's rules.
 class PieceSprite : public sprite::AnimateSprite {
 public:
     // Indices of the sides, in the order they run around the piece.
@@ -61,7 +70,7 @@ public:
     // is allowed a new piece first draws its rotation; a preview piece
     // draws none and has no image. Every piece above and to the left must
     // already be registered; this one registers itself in gPieces, which
-    // holds its creation reference.
+    // holds its creation reference. Its group id is its index there.
     PieceSprite(int row, int col, bool isNew);
     // A piece of a saved puzzle, from its validated record: position (also
     // the glide's destination), group, cell and rotation in degrees. It
@@ -98,7 +107,8 @@ public:
     // Replaces the image with a freshly made one.
     virtual void setupImage();
     // Sets the alpha of a sprite-sized image from the outline, moved by
-    // (dx, dy) and subtracted when either is non-zero.
+    // (dx, dy) and subtracted when either is non-zero; drawn at the cut
+    // smoothness. flag is unused.
     void fillMask(window::Image& image, int flag, int dx, int dy);
     // The piece's shadow, 4 pixels down and right, at a quarter strength.
     void drawShadow(window::Graphics& g);
@@ -126,6 +136,8 @@ public:
     int getHalfHeight() const { return m_halfHeight; }
     int getGroup() const { return m_group; }
     bool hasShadow() const { return m_hasShadow != 0; }
+    // Marks the area with and without the shadow, so that the shadow's
+    // pixels are repainted when it goes.
     void setHasShadow(bool on);
     bool isConnected() const { return m_connected != 0; }
 
@@ -139,6 +151,8 @@ public:
     static void bringGroupToFront(int group, sprite::FancyContainer& container);
     // Puts every piece of this group but anchor directly above anchor.
     void moveBackTo(sprite::FancyContainer& container, sprite::SpriteBase* anchor);
+    // A piece still gliding keeps gliding, to its destination moved as
+    // well, so that it ends in its place relative to the rest.
     void moveGroupBy(int dx, int dy);
     static void moveGroupBy(int group, int dx, int dy);
     void moveGroupTo(int x, int y);
@@ -173,13 +187,21 @@ public:
 
     // --- The puzzle and its picture ---
     // Reads the puzzle file's picture and fits it to width x height (it
-    // shrinks only when larger in both); throws when the file cannot be
-    // read. The picture as read is kept, so that refit needs no reading.
+    // shrinks only when larger in both); throws a lang::Exception when the
+    // file cannot be read or its picture not decoded, leaving the pictures
+    // in force. The picture as read is kept, so that refit needs no reading.
     static void start(const lang::String& file, int width, int height);
-    // Fits the picture last read by start to width x height again.
+    // Fits the picture last read by start to width x height again; without
+    // one it does nothing. Never reads a file and never throws.
     static void refit(int width, int height);
+    // The size a picture of w x h is fitted to in width x height.
+    static void fittedSize(int w, int h, int width, int height, int& fittedWidth,
+                           int& fittedHeight);
     // Drops the picture as read and the fitted one.
     static void clearPictures();
+    // Keeps a reference to image (which may be null) and loads its pixels.
+    // Puzzle pictures are opaque: pieces take their colours and never
+    // their alpha.
     static void setPuzzleImage(window::Image* image);
     // No reference is added.
     static window::Image* getPuzzleImage();
@@ -245,6 +267,19 @@ public:
     static lang::ObjectArray gPieces;
 
 private:
+    // The sprite's size, centre and one-frame layout from the class-wide
+    // geometry.
+    void initSprite();
+    // Registers this piece in its cell of gPieces.
+    void registerPiece();
+    // The unrotated piece image cut from picture, or null when it cannot be
+    // had.
+    window::Image* cutImage(window::Image& picture);
+    // The fitted picture with a reference for the caller, or null.
+    static window::Image* holdPuzzleImage();
+
+    static std::atomic<int> gCutSmoothness;
+
     int32_t m_group = 0;
     int32_t m_halfWidth = 0;
     int32_t m_halfHeight = 0;

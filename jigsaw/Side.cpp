@@ -122,6 +122,16 @@ void Side::adjustBezierPoints(int dx0, int dy0, int dx1, int dy1) {
     m_points[m_count - 1].y += dy1;
 }
 
+void Side::setPoints(const tagPOINT* points, int count, int width, int height) {
+    m_count = 0;
+    m_width = width;
+    m_height = height;
+    if (!points || count < 0 || count > kMaxPoints) return;
+    for (int i = 0; i < count; ++i)
+        m_points[i] = points[i];
+    m_count = count;
+}
+
 bool Side::load(io::InputStream& in) {
     m_count = 0;
     m_width = PieceSprite::gWidth;

@@ -57,6 +57,9 @@ public:
     void copyBezierPoints(const Side& other, int rotation);
     // Moves the first point by (dx0, dy0) and the last by (dx1, dy1).
     void adjustBezierPoints(int dx0, int dy0, int dx1, int dy1);
+    // A stored outline for a piece of width x height: the first count points
+    // (at most kMaxPoints) as they are, neither mapped nor jittered.
+    void setPoints(const tagPOINT* points, int count, int width, int height);
 
     int getBezierCount() const { return m_count; }
     tagPOINT* getBezierPoints() { return m_points; }

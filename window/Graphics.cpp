@@ -83,6 +83,28 @@ void Graphics::forEachBezierParameter(const std::function<void(double)>& visit) 
         visit(t);
 }
 
+void Graphics::forEachBezierParameter(int smoothness, const std::function<void(double)>& visit) {
+    const double step = 1.0 / (smoothness < 1 ? 1 : smoothness);
+    for (double t = 0.0; t < 1.0; t += step)
+        visit(t);
+}
+
+void Graphics::forEachBezierCorner(const tagPOINT* points, int count, int x, int y, int scale,
+                                   int smoothness,
+                                   const std::function<void(int64_t, int64_t)>& corner) {
+    if (!points || count < 1) return;
+    const int64_t left = int64_t{scale} * x;
+    const int64_t top = int64_t{scale} * y;
+    corner(left + int64_t{scale} * points[0].x, top + int64_t{scale} * points[0].y);
+    // calcBezier only reads the points.
+    auto* curve = const_cast<tagPOINT*>(points);
+    forEachBezierParameter(smoothness, [&](double t) {
+        const tagPOINT b = calcBezier(curve, count - 1, t, scale);
+        corner(left + b.x, top + b.y);
+    });
+    corner(left + int64_t{scale} * points[count - 1].x, top + int64_t{scale} * points[count - 1].y);
+}
+
 bool Graphics::typeof(const char* name) const {
     return strcmpi(name, "Graphics") == 0 || Object::typeof(name);
 }

@@ -6,6 +6,7 @@
 #include "window/tagPOINT.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace lang {
@@ -35,8 +36,10 @@ lang::Object& gMutex();
 // a font and a draw mode, over a port. Everything in the program draws
 // through one of these.
 //
-// Threads: a context is not locked; one thread uses it at a time. The Bezier
-// smoothness is read by the piece thread while the start dialog sets it.
+// Threads: a context is not locked; one thread uses it at a time. The
+// class-wide Bezier smoothness may be set by the start dialog while another
+// thread draws: whoever needs a curve that stays as it began (piece masks,
+// the cut preview) passes its own smoothness to the calls that take one.
 class Graphics : public lang::Object {
 public:
     // Answers whether the image was drawn.
@@ -73,8 +76,14 @@ public:
     // Shortened in the middle to the rectangle's width; r is not offset.
     virtual void drawTruncated(const lang::String& s, const util::RectangleNM& r) = 0;
     virtual void setFont(Font* font) = 0;
+    // Curves of the class-wide smoothness, read again at every step.
     virtual void drawBezier(tagPOINT* points, int count, int x, int y, int scale) = 0;
     virtual void fillBezier(tagPOINT* points, int count, int scale) = 0;
+    // The same with a smoothness of the caller's, fixed for the whole curve;
+    // the class-wide value is neither read nor written.
+    virtual void drawBezier(tagPOINT* points, int count, int x, int y, int scale,
+                            int smoothness) = 0;
+    virtual void fillBezier(tagPOINT* points, int count, int scale, int smoothness) = 0;
     virtual void getOffset(int& x, int& y) = 0;
     // Adds to the offset.
     virtual void setOffset(int dx, int dy) = 0;
@@ -105,6 +114,15 @@ public:
     // meanwhile takes effect within the curve. A smoothness below 1 counts
     // as 1 (it would never reach the end).
     static void forEachBezierParameter(const std::function<void(double)>& visit);
+    // The same for a fixed smoothness (below 1 counting as 1).
+    static void forEachBezierParameter(int smoothness, const std::function<void(double)>& visit);
+    // The corners of the polyline a curve of the given smoothness is drawn
+    // as, before any context's offset: scale x (origin + the first point),
+    // then scale x origin + each evaluated point, then scale x (origin + the
+    // last point). count must be 1 or more.
+    static void forEachBezierCorner(const tagPOINT* points, int count, int x, int y, int scale,
+                                    int smoothness,
+                                    const std::function<void(int64_t, int64_t)>& corner);
 
 protected:
     Graphics() = default;

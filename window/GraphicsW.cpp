@@ -262,8 +262,22 @@ void GraphicsW::fillPolygon(util::Polygon* polygon) {
 
 // --- Bezier curves -----------------------------------------------------------------
 
-void GraphicsW::drawBezierInPort(tagPOINT* points, int count, int x, int y, int scale) {
+void GraphicsW::drawBezierInPort(tagPOINT* points, int count, int x, int y, int scale,
+                                 int smoothness) {
     if (!points || count < 1) return;
+    if (smoothness != kGlobalSmoothness) {
+        bool first = true;
+        forEachBezierCorner(points, count, x, y, scale, smoothness, [&](int64_t cx, int64_t cy) {
+            const int32_t h = cut(m_offsetX + cx);
+            const int32_t v = cut(m_offsetY + cy);
+            if (first)
+                m_port->moveTo(h, v);
+            else
+                m_port->lineTo(h, v);
+            first = false;
+        });
+        return;
+    }
     const int64_t left = int64_t{m_offsetX} + int64_t{scale} * x;
     const int64_t top = int64_t{m_offsetY} + int64_t{scale} * y;
     const tagPOINT& first = points[0];
@@ -277,14 +291,26 @@ void GraphicsW::drawBezierInPort(tagPOINT* points, int count, int x, int y, int 
 }
 
 void GraphicsW::drawBezier(tagPOINT* points, int count, int x, int y, int scale) {
+    drawBezier(points, count, x, y, scale, kGlobalSmoothness);
+}
+
+void GraphicsW::drawBezier(tagPOINT* points, int count, int x, int y, int scale, int smoothness) {
     createDC();
     DrawInPort in(*this);
     if (!m_port) return;
     applyClipAndColor();
-    drawBezierInPort(points, count, x, y, scale);
+    drawBezierInPort(points, count, x, y, scale, smoothness);
 }
 
 void GraphicsW::fillBezier(tagPOINT* points, int count, int scale) {
+    fillBezierInPort(points, count, scale, kGlobalSmoothness);
+}
+
+void GraphicsW::fillBezier(tagPOINT* points, int count, int scale, int smoothness) {
+    fillBezierInPort(points, count, scale, smoothness);
+}
+
+void GraphicsW::fillBezierInPort(tagPOINT* points, int count, int scale, int smoothness) {
     createDC();
     DrawInPort in(*this);
     if (!m_port) return;
@@ -292,7 +318,7 @@ void GraphicsW::fillBezier(tagPOINT* points, int count, int scale) {
     // process-wide state, so the piece thread can record mask outlines
     // while the main task paints.
     m_port->openPolygon();
-    drawBezier(points, count, 0, 0, scale);
+    drawBezier(points, count, 0, 0, scale, smoothness);
     const platform::Polygon outline = m_port->closePolygon();
     applyColor();
     m_port->paintPolygon(outline);

@@ -54,6 +54,8 @@ public:
     void setFont(Font* font) override;
     void drawBezier(tagPOINT* points, int count, int x, int y, int scale) override;
     void fillBezier(tagPOINT* points, int count, int scale) override;
+    void drawBezier(tagPOINT* points, int count, int x, int y, int scale, int smoothness) override;
+    void fillBezier(tagPOINT* points, int count, int scale, int smoothness) override;
     void getOffset(int& x, int& y) override;
     void setOffset(int dx, int dy) override;
     FancyHelper* getFancyHelper() override;
@@ -93,7 +95,11 @@ protected:
 
 private:
     void drawText(const char* bytes, int count, int x, int y);
-    void drawBezierInPort(tagPOINT* points, int count, int x, int y, int scale);
+    // A smoothness of kGlobalSmoothness reads the class-wide value at every
+    // step.
+    static constexpr int kGlobalSmoothness = INT32_MIN;
+    void drawBezierInPort(tagPOINT* points, int count, int x, int y, int scale, int smoothness);
+    void fillBezierInPort(tagPOINT* points, int count, int scale, int smoothness);
 
     // Nested beginDrawing calls (a DrawInPort around code that opens its
     // own) restore the port saved by the outermost one only.

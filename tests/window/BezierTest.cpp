@@ -232,4 +232,57 @@ TEST_F(BezierTest, FillBezierFillsTheCurvesPolygon) {
     EXPECT_FALSE(port.isRecordingPolygon());
 }
 
+// A curve of the caller's smoothness is the curve of the class-wide one at
+// that value, and the class-wide value is neither read nor changed: a change
+// made while the curve is drawn (here by the port as it records each
+// corner) does not reach it.
+TEST_F(BezierTest, CurvesAtAGivenSmoothnessIgnoreTheClassWideOne) {
+    std::unique_ptr<platform::Surface> surface(platform::Surface::create(8, 8));
+    platform::Port port(*surface);
+    GraphicsW g(port);
+    g.setOffset(3, -1);
+    tagPOINT side[] = {{0, 0}, {-11, 54}, {11, -29}, {27, 29}, {23, 78}, {-8, -6}, {4, 47}};
+    for (int smoothness : {1, 6, 10, 41}) {
+        SCOPED_TRACE(smoothness);
+        Graphics::setBezierSmoothness(smoothness);
+        const auto expected = recorded(g, side, 7, 2, 5, 3);
+        Graphics::setBezierSmoothness(77);
+        port.openPolygon();
+        g.drawBezier(side, 7, 2, 5, 3, smoothness);
+        EXPECT_EQ(port.closePolygon().vertices(), expected);
+        EXPECT_EQ(Graphics::getBezierSmoothness(), 77);
+
+        std::vector<platform::Vertex> corners;
+        Graphics::forEachBezierCorner(side, 7, 2, 5, 3, smoothness, [&](int64_t x, int64_t y) {
+            corners.push_back(
+                platform::Vertex{static_cast<int32_t>(x + 3), static_cast<int32_t>(y - 1)});
+            Graphics::setBezierSmoothness(2);
+        });
+        platform::Polygon deduplicated;
+        for (const platform::Vertex& v : corners)
+            deduplicated.add(v.x, v.y);
+        EXPECT_EQ(deduplicated.vertices(), expected);
+    }
+}
+
+TEST_F(BezierTest, FillAtAGivenSmoothnessEqualsTheFillAtThatValue) {
+    tagPOINT lens[] = {{5, 30}, {20, -10}, {45, -10}, {60, 30}, {45, 70}, {20, 70}, {5, 30}};
+    std::unique_ptr<platform::Surface> global(platform::Surface::create(64, 64));
+    std::unique_ptr<platform::Surface> given(platform::Surface::create(64, 64));
+    platform::Port globalPort(*global);
+    platform::Port givenPort(*given);
+    GraphicsW a(globalPort);
+    GraphicsW b(givenPort);
+    a.setColor(window::Color(0, 0, 255));
+    b.setColor(window::Color(0, 0, 255));
+    Graphics::setBezierSmoothness(6);
+    a.fillBezier(lens, 7, 1);
+    Graphics::setBezierSmoothness(50);
+    b.fillBezier(lens, 7, 1, 6);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(global->row(y)[x], given->row(y)[x]) << x << "," << y;
+    EXPECT_EQ(Graphics::getBezierSmoothness(), 50);
+}
+
 } // namespace
