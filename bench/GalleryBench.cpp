@@ -6,11 +6,14 @@
 // of the splash, counting 40 ms for every frame it takes, and no frame of
 // the gallery above 10 ms (a quarter of the frame period).
 //
-// Counters: construct_ms (building the gallery and its first category),
-// frames (until the page is decoded), worst_frame_ms, frame_work_ms (all
-// frames together), complete_ms (construct_ms + frames x 40 ms) and
-// thumbnails (decoded on the page). The baseline, BM_GalleryDecodeOneThumbnail,
-// decodes one thumbnail outside any gallery.
+// Counters, over all iterations: construct_ms (building the gallery and its
+// first category, mean) and construct_max_ms, frames (most frames until the
+// page was decoded), frame_work_ms (the frames' work together, mean),
+// worst_frame_ms (the longest single frame), median_worst_frame_ms (the
+// median over the builds of each build's longest frame), complete_ms (the worst
+// construct time + frames x 40 ms) and thumbnails (decoded on the page).
+// The baseline, BM_GalleryDecodeOneThumbnail, decodes one thumbnail outside
+// any gallery.
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/GallerySprite.h"
@@ -157,26 +160,35 @@ void BM_GalleryUntilDecoded(benchmark::State& state) {
         return;
     }
     const util::Dimension size(int(state.range(0)), int(state.range(1)));
-    double construct = 0, work = 0, worst = 0, frames = 0, decoded = 0;
+    double constructSum = 0, constructMax = 0, workSum = 0, worst = 0, framesMax = 0,
+           completeMax = 0, decoded = 0;
+    // The longest frame of each build, for a median less at the mercy of a
+    // busy machine than the single worst frame.
+    std::vector<double> worstOfBuild;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         lang::String root(s.root.c_str());
         lang::TRelease<jigsaw::GallerySprite> gallery(new jigsaw::GallerySprite(
             size, s.media->images, root, s.media->strings, s.media->ints, s.user));
-        construct = millisecondsSince(start);
-        work = 0;
-        worst = 0;
-        frames = 0;
+        const double construct = millisecondsSince(start);
+        int frames = 0;
+        double longest = 0;
         for (int time = 0; pendingThumbnails(*gallery) > 0 && time < 1000; ++time) {
             const Clock::time_point frameStart = Clock::now();
             util::RectangleNM rect;
             util::Region region;
             gallery->nextFrame(time, rect, region);
             const double took = millisecondsSince(frameStart);
-            work += took;
-            worst = std::max(worst, took);
+            workSum += took;
+            longest = std::max(longest, took);
             ++frames;
         }
+        worst = std::max(worst, longest);
+        worstOfBuild.push_back(longest);
+        constructSum += construct;
+        constructMax = std::max(constructMax, construct);
+        framesMax = std::max(framesMax, double(frames));
+        completeMax = std::max(completeMax, construct + frames * kFramePeriodMs);
         decoded = 0;
         for (int i = 0; i < gallery->getThumbnailCount(); ++i)
             decoded += gallery->getThumbnail(i)->isImageLoaded() ? 1 : 0;
@@ -184,11 +196,18 @@ void BM_GalleryUntilDecoded(benchmark::State& state) {
         gallery = nullptr;
         state.ResumeTiming();
     }
-    state.counters["construct_ms"] = construct;
-    state.counters["frames"] = frames;
-    state.counters["frame_work_ms"] = work;
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["construct_ms"] = constructSum / n;
+    state.counters["construct_max_ms"] = constructMax;
+    state.counters["frames"] = framesMax;
+    state.counters["frame_work_ms"] = workSum / n;
     state.counters["worst_frame_ms"] = worst;
-    state.counters["complete_ms"] = construct + frames * kFramePeriodMs;
+    if (!worstOfBuild.empty()) {
+        std::nth_element(worstOfBuild.begin(), worstOfBuild.begin() + worstOfBuild.size() / 2,
+                         worstOfBuild.end());
+        state.counters["median_worst_frame_ms"] = worstOfBuild[worstOfBuild.size() / 2];
+    }
+    state.counters["complete_ms"] = completeMax;
     state.counters["thumbnails"] = decoded;
 }
 BENCHMARK(BM_GalleryUntilDecoded)

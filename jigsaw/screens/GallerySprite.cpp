@@ -600,10 +600,14 @@ void GallerySprite::removeThumbnails() {
     m_thumbnails.removeAllElements();
 }
 
+// The container's own dirty area is changed by add, remove and refresh
+// and by its frame step and drawing, and nothing of the container guards it
+// against a category change on the input thread: the frame step and the
+// drawing run under the gallery's lock, like every change made here.
 bool GallerySprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {
+    lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
     bool decoded = false;
     if (visible()) {
-        lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
         // One picture a frame would take a second and more to fill a page of
         // a large window; a budget keeps the frame short all the same.
         const auto start = std::chrono::steady_clock::now();
@@ -620,6 +624,11 @@ bool GallerySprite::nextFrame(int time, util::RectangleNM& rect, util::Region& r
     }
     const bool changed = FancyContainer::nextFrame(time, rect, region);
     return changed || decoded;
+}
+
+void GallerySprite::drawSprite(window::Graphics& g) {
+    lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
+    FancyContainer::drawSprite(g);
 }
 
 // --- Paging ---------------------------------------------------------------------
@@ -961,7 +970,13 @@ bool GallerySprite::getShowCompleted() {
 }
 
 int GallerySprite::getThumbnailCount() {
+    lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
     return m_thumbnails.size();
+}
+
+int GallerySprite::getPendingReleases() {
+    lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
+    return m_pendingReleases.size();
 }
 
 ThumbnailSprite* GallerySprite::getThumbnail(int i) {

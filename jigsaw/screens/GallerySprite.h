@@ -25,6 +25,7 @@ class Dimension;
 }
 namespace window {
 class Event;
+class Graphics;
 class Image;
 class ImageArray;
 } // namespace window
@@ -53,18 +54,18 @@ class ThumbnailSprite;
 // render thread calls nextFrame under it too.
 // The monitor of m_thumbnails is the gallery's lock. It guards the
 // thumbnail list, the pending releases, the paging, the current category,
-// item, file and path, the file names, the tab column's scrolling and the
-// positions of the scene's sprites; every public operation takes it. It
+// item, file and path, the file names, the tab column's scrolling, the
+// positions of the scene's sprites and the container's own dirty area;
+// every public operation takes it, the frame step and the drawing too. It
 // comes after the canvas's monitor and the dirty region's (the render
-// thread holds both when it steps the gallery) and before the container's
-// child list and any sprite's own lock. Nothing done under it waits for the
-// main task, takes the canvas's monitor or writes the options store: a
-// category's puzzle files are read with the lock let go and the new
-// thumbnails swapped in under it, so a frame never waits for the disk.
-// A thumbnail taken out of the scene is released by the render thread in
-// the next frame in which the gallery is shown, once it can no longer be
-// drawn (it has left the child list) or decoded (decoding happens under the
-// gallery's lock, and only for thumbnails in the list).
+// thread holds both when it steps the gallery, the main task when it draws
+// it) and before the container's child list and any sprite's own lock. Nothing done under it waits
+// for the main task, takes the canvas's monitor or writes the options store: a category's puzzle
+// files are read with the lock let go and the new thumbnails swapped in under it, so a frame never
+// waits for the disk. A thumbnail taken out of the scene is released by the render thread in the
+// next frame in which the gallery is shown, once it can no longer be drawn (it has left the child
+// list) or decoded (decoding happens under the gallery's lock, and only for thumbnails in the
+// list).
 class GallerySprite : public sprite::FancyContainer {
 public:
     // Result codes of mouseDown.
@@ -81,9 +82,10 @@ public:
     static constexpr int kMaxCategories = 32;
     static constexpr int kCellWidth = 138;
     static constexpr int kCellHeight = 122;
-    // How long a frame goes on decoding thumbnails once it has decoded one:
-    // a tenth of the 40 ms frame period.
-    static constexpr std::chrono::microseconds kDecodeBudget{4000};
+    // How long a frame goes on decoding thumbnails once it has decoded one;
+    // with the last picture and the frame step the frame stays well inside
+    // a quarter of the 40 ms frame period.
+    static constexpr std::chrono::microseconds kDecodeBudget{3000};
     // The page indicator holds at most this many characters.
     static constexpr int kMaxPageText = 63;
 
@@ -116,6 +118,8 @@ public:
     // releases the thumbnails taken out of the scene; then the container's
     // frame step.
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Under the gallery's lock (see the class comment).
+    void drawSprite(window::Graphics& g) override;
     // Resizes and, unless either side is 0, lays the scene out anew.
     virtual void setSize(int width, int height);
 
@@ -180,7 +184,7 @@ public:
     sprite::ButtonSprite* getTab(int i);
     sprite::Sprite* getHiddenCompletedMark() const { return m_hiddenMark; }
     sprite::Sprite* getGripArea() const { return m_grip; }
-    int getPendingReleases() { return m_pendingReleases.size(); }
+    int getPendingReleases();
 
 private:
     // The thumbnails of one folder, built without the gallery's lock.
