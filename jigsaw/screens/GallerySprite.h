@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lang/String.h"
+#include "lang/StringArray.h"
+#include "sprite/FancyContainer.h"
+#include "util/Vector.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lang {
+class IntArray;
+}
+namespace sprite {
+class ButtonSprite;
+class TextSprite;
+class TiledSprite;
+class User;
+} // namespace sprite
+namespace util {
+class Dimension;
+}
+namespace window {
+class Event;
+class Graphics;
+class Image;
+class ImageArray;
+} // namespace window
+
+namespace jigsaw {
+
+class ThumbnailSprite;
+
+// The game's first screen: one tab per puzzle category along the left, the
+// thumbnails of the chosen category in a grid of pages, buttons to page, to
+// scroll the tabs, to hide completed puzzles, up to four link buttons and a
+// quit button. It never starts anything itself: mouseDown answers a result
+// code and the canvas acts on it.
+//
+// Categories are the subfolders of the puzzle folder (string 9 of the data
+// file) inside the base folder given at construction; every path the
+// gallery scans or builds starts from that one root. A folder whose name
+// holds ':' is no category: the saved-puzzle key joins folder and file
+// with ':', so two puzzles could share one record.
+//
+// Threads: built on the loading thread (the constructor may show the "No
+// puzzles installed" alert and so waits for the main task: it must not run
+// under the canvas's monitor). Mouse handling and category changes run on
+// the input thread, setSize on the main task at a resize, nextFrame on the
+// render thread; the canvas calls every setter under its monitor, and the
+// render thread calls nextFrame under it too.
+// The monitor of m_thumbnails is the gallery's lock. It guards the
+// thumbnail list, the pending releases, the paging, the current category,
+// item, file and path, the file names, the tab column's scrolling, the
+// positions of the scene's sprites and the container's own dirty area;
+// every public operation takes it, the frame step and the drawing too. It
+// comes after the canvas's monitor and the dirty region's (the render
+// thread holds both when it steps the gallery, the main task when it draws
+// it) and before the container's child list and any sprite's own lock. Nothing done under it waits
+// for the main task, takes the canvas's monitor or writes the options store: a category's puzzle
+// files are read with the lock let go and the new thumbnails swapped in under it, so a frame never
+// waits for the disk. A thumbnail taken out of the scene is released by the render thread in the
+// next frame in which the gallery is shown, once it can no longer be drawn (it has left the child
+// list) or decoded (decoding happens under the gallery's lock, and only for thumbnails in the
+// list).
+class GallerySprite : public sprite::FancyContainer {
+public:
+    // Result codes of mouseDown.
+    static constexpr int kNothing = 0;
+    static constexpr int kPlay = 1001;
+    static constexpr int kQuit = 1003;
+    static constexpr int kGrip = 1004;
+    static constexpr int kInfo = 1005;
+    static constexpr int kLink1 = 1006;
+    static constexpr int kMorePuzzles = 1007;
+    static constexpr int kLink2 = 1008;
+    static constexpr int kLink3 = 1009;
+
+    static constexpr int kMaxCategories = 32;
+    static constexpr int kCellWidth = 138;
+    static constexpr int kCellHeight = 122;
+    // How long a frame goes on decoding thumbnails once it has decoded one;
+    // with the last picture and the frame step the frame stays well inside
+    // a quarter of the 40 ms frame period.
+    static constexpr std::chrono::microseconds kDecodeBudget{3000};
+    // The page indicator holds at most this many characters.
+    static constexpr int kMaxPageText = 63;
+
+    // The scene's buttons, for the canvas and for tests.
+    enum class Button {
+        Quit,
+        Link1,
+        Link2,
+        Link3,
+        MorePuzzles,
+        CompletedToggle,
+        PreviousPage,
+        NextPage,
+        TabsUp,
+        TabsDown,
+    };
+
+    // Builds the whole scene and selects the stored category. The lists
+    // are the canvas's data file lists; strings and ints are borrowed for
+    // the gallery's life, the images are referenced where they are used.
+    GallerySprite(const util::Dimension& size, window::ImageArray& images, lang::String& baseFolder,
+                  lang::StringArray& strings, lang::IntArray& ints, sprite::User* user);
+    ~GallerySprite() override;
+
+    bool typeof(const char* name) const override;
+    static const char* type() { return "GallerySprite"; }
+
+    // While the gallery is shown: decodes the pictures of shown thumbnails
+    // in page order, at least one and more while kDecodeBudget lasts, and
+    // releases the thumbnails taken out of the scene; then the container's
+    // frame step.
+    bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Under the gallery's lock (see the class comment).
+    void drawSprite(window::Graphics& g) override;
+    // Resizes and, unless either side is 0, lays the scene out anew.
+    virtual void setSize(int width, int height);
+
+    int mouseDown(window::Event* e);
+    bool mouseMove(window::Event* e);
+
+    // An n outside the categories selects category 0; without categories
+    // nothing happens. Reads the category's puzzle files.
+    void setCurCategory(int n);
+    int getCurCategory();
+    int getCategoryCount();
+    // The current category's folder name ("" without one), the current
+    // file name, and the current puzzle's full path.
+    lang::String* getCurFolder();
+    lang::String* getCurFile();
+    lang::String getCurPath();
+    // Null without a current item. The thumbnail stays valid on the input
+    // thread until that thread changes the category or drops the
+    // thumbnails.
+    ThumbnailSprite* getCurThumbnail();
+    int getCurState();
+    // The display name of thumbnail i; "" for an index outside the list.
+    lang::String* getThumbnailName(int i);
+
+    void showThumbnails(bool show);
+    void scrollPage(int delta);
+    // Answers the y just below the last visible tab.
+    int scrollCategory(int delta);
+    // An n outside the list counts as -1 (no item).
+    void setCurItem(int n);
+    void removeThumbnails();
+    int countVisibleThumbnails();
+    void recalcPages();
+    void positionThumbnails();
+    void getMargins(int& top, int& left, int& bottom, int& right);
+
+    // Whether name ends in ".jig", in any mix of case.
+    static bool isValidPictureFile(const lang::String& name);
+    // The filters of the folder walks: a category folder's name, a puzzle
+    // file's name.
+    static bool FolderFilter(const std::string& name);
+    static bool PictureFilter(const std::string& name);
+    // The page indicator's text: format applied to (page, pages) when it
+    // holds exactly two integer conversions and nothing else to convert,
+    // else "%d / %d"; at most kMaxPageText characters.
+    static lang::String pageText(const char* format, int page, int pages);
+
+    // --- Read-only views for the canvas and tests ---
+    int getCurPage();
+    int getPageCount();
+    int getRows();
+    int getColumns();
+    int getCurItem();
+    bool getShowCompleted();
+    int getThumbnailCount();
+    // No reference is added; null for an index outside the list.
+    ThumbnailSprite* getThumbnail(int i);
+    lang::String getCategoryName(int i);
+    lang::String getPageText();
+    sprite::ButtonSprite* getButton(Button which);
+    // Null for an index outside the categories.
+    sprite::ButtonSprite* getTab(int i);
+    sprite::Sprite* getHiddenCompletedMark() const { return m_hiddenMark; }
+    sprite::Sprite* getGripArea() const { return m_grip; }
+    int getPendingReleases();
+
+private:
+    // The thumbnails of one folder, built without the gallery's lock.
+    struct Build;
+
+    int intAt(int i) const;
+    const char* stringAt(int i) const;
+    int imageWidth(int i) const;
+    int imageHeight(int i) const;
+    int intOption(const char* key, int def) const;
+    // The puzzle folder (or one of its entries) below the root.
+    lang::String puzzlePath(const lang::String& name) const;
+
+    void createScene(window::ImageArray& images, int w, int h);
+    void buildCategories(window::ImageArray& images);
+    void scanForCategories();
+    // Reads the category's puzzle files into new thumbnails, sorted by
+    // display name. No lock is held.
+    void buildThumbnails(const lang::String& folder, const lang::String& path, Build& build);
+    // Puts a build's thumbnails in place of the current ones; lock held.
+    void installThumbnails(Build& build);
+    void layout(int w, int h);
+    // The vector index of the first listed thumbnail of a page.
+    int pageStart(int page);
+    bool isListed(ThumbnailSprite* t) const;
+    ThumbnailSprite* thumbnailAt(int i) const;
+    int centredX(int width);
+
+    // The scene's sprites; the child list owns them.
+    sprite::TiledSprite* m_background = nullptr;
+    sprite::TiledSprite* m_backdrop = nullptr;
+    sprite::TiledSprite* m_topBar = nullptr;
+    sprite::Sprite* m_corner = nullptr;
+    sprite::Sprite* m_title = nullptr;
+    sprite::Sprite* m_upperRight = nullptr;
+    sprite::Sprite* m_lowerRight = nullptr;
+    sprite::Sprite* m_lowerLeft = nullptr;
+    sprite::ButtonSprite* m_tabsUp = nullptr;
+    sprite::ButtonSprite* m_tabsDown = nullptr;
+    sprite::Sprite* m_topLeft = nullptr;
+    sprite::TiledSprite* m_rightEdge = nullptr;
+    sprite::TiledSprite* m_bottomEdge = nullptr;
+    sprite::TiledSprite* m_tabSlots = nullptr;
+    sprite::TiledSprite* m_upperTabStrip = nullptr;
+    sprite::TiledSprite* m_lowerTabStrip = nullptr;
+    sprite::ButtonSprite* m_quit = nullptr;
+    sprite::ButtonSprite* m_link1 = nullptr;
+    sprite::ButtonSprite* m_link2 = nullptr;
+    sprite::ButtonSprite* m_link3 = nullptr;
+    sprite::ButtonSprite* m_morePuzzles = nullptr;
+    sprite::Sprite* m_emblem = nullptr;
+    sprite::TiledSprite* m_border[4] = {};
+    sprite::ButtonSprite* m_completedToggle = nullptr;
+    sprite::Sprite* m_hiddenMark = nullptr;
+    sprite::Sprite* m_pageBar = nullptr;
+    sprite::ButtonSprite* m_previousPage = nullptr;
+    sprite::ButtonSprite* m_nextPage = nullptr;
+    sprite::TextSprite* m_pageIndicator = nullptr;
+
+    // First, middle and last tab strips, referenced.
+    window::Image* m_tabImages[3] = {};
+    sprite::ButtonSprite* m_tabs[kMaxCategories] = {};
+    sprite::Sprite* m_tabLabels[kMaxCategories] = {};
+    int32_t m_tabX = 0;
+    int32_t m_selectedTabX = 0;
+    lang::String m_baseFolder;
+    int32_t m_curCategory = -1;
+    lang::String m_curFile;
+    int32_t m_curItem = -1;
+    lang::StringArray* m_strings;
+    int32_t m_firstVisibleTab = 0;
+    int32_t m_curPage = 1;
+    // Sorted, at most kMaxCategories; the strings are owned.
+    lang::StringArray m_categoryNames;
+    lang::IntArray* m_ints;
+    // The current category's ".jig" names in walk order; owned.
+    lang::StringArray m_fileNames;
+    lang::String m_categoryPath;
+    // Never in the child list and never drawn: it only answers hit tests.
+    sprite::Sprite* m_grip = nullptr;
+    bool m_showCompleted = true;
+    // ThumbnailSprite, sorted by display name; one reference each.
+    util::Vector m_thumbnails{10};
+    util::Vector m_pendingReleases{10};
+    sprite::User* m_user;
+    int32_t m_visibleTabSlots = 0;
+    int32_t m_rows = 0;
+    int32_t m_columns = 0;
+
+    // The sizes of the data file's images, kept for the layout: the list
+    // itself is lent for the construction only.
+    std::vector<int32_t> m_imageWidths;
+    std::vector<int32_t> m_imageHeights;
+    // Stands in for an image the data file's list lacks.
+    window::Image* m_emptyImage = nullptr;
+    // What getCurFolder and getThumbnailName answer for nothing.
+    lang::String m_noName;
+    int32_t m_pages = 0;
+    lang::String m_pageText;
+    // Counts category selections, so that a build overtaken by a newer one
+    // is dropped rather than installed.
+    int32_t m_buildGeneration = 0;
+};
+
+} // namespace jigsaw
