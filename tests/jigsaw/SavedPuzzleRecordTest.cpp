@@ -244,62 +244,77 @@ TEST_F(SavedPuzzleRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
         return fuzzing::legacyRecordBytes(r, version);
     };
 
-    std::vector<std::pair<std::string, Bytes>> bad;
+    struct Bad {
+        std::string what;
+        Bytes bytes;
+        std::string why;
+    };
+    std::vector<Bad> bad;
+    auto refuse = [&](std::string what, Bytes bytes, std::string why) {
+        bad.push_back({std::move(what), std::move(bytes), std::move(why)});
+    };
     for (size_t n = 0; n < v6.size(); ++n)
-        bad.emplace_back("version 6 cut to " + std::to_string(n),
-                         Bytes(v6.begin(), v6.begin() + n));
+        refuse("version 6 cut to " + std::to_string(n), Bytes(v6.begin(), v6.begin() + n),
+               "record too short");
     for (size_t n = 0; n < v4.size(); ++n)
-        bad.emplace_back("version 4 cut to " + std::to_string(n),
-                         Bytes(v4.begin(), v4.begin() + n));
-    bad.emplace_back("completed, cut", Bytes{6, 15});
-    bad.emplace_back("completed, no end mark", Bytes{6, 15, 'x'});
-    bad.emplace_back("version 3", withByte(v6, 0, 3));
-    bad.emplace_back("version 7", withByte(v6, 0, 7));
-    bad.emplace_back("kind 2", withByte(v6, 1, 2));
-    bad.emplace_back("kind 0", withByte(v6, 1, 0));
-    bad.emplace_back("count 3 for 2 x 2", withI32(v6, kCount, 3));
-    bad.emplace_back("count 5 for 2 x 2", withI32(v6, kCount, 5));
-    bad.emplace_back("huge count", withI32(v6, kCount, 0x7FFFFFFF));
-    bad.emplace_back("count of 3 rows x 2", changed([](auto& r) { r.rows = 3; }));
-    bad.emplace_back("a cell repeated, one missing", changed([](auto& r) {
-                         r.pieces[1].row = r.pieces[0].row;
-                         r.pieces[1].col = r.pieces[0].col;
-                     }));
-    bad.emplace_back("row 0", changed([](auto& r) { r.pieces[2].row = 0; }));
-    bad.emplace_back("row past the grid", changed([](auto& r) { r.pieces[2].row = 3; }));
-    bad.emplace_back("column past the grid", changed([](auto& r) { r.pieces[3].col = 3; }));
-    bad.emplace_back("rotation byte 4", withByte(v6, kPieces + 10, 4));
-    bad.emplace_back("rotation byte 255", withByte(v6, kPieces + 10, 255));
-    bad.emplace_back("turned without rotation",
-                     changed([](auto& r) { r.rotationAllowed = 0, r.pieces[0].quarterTurns = 1; }));
-    bad.emplace_back("side count 9", withByte(v4, kFirstSideV4, 9));
-    bad.emplace_back("no end mark", withByte(v6, v6.size() - 1, 'T'));
-    bad.emplace_back("negative elapsed", withI32(v6, v6.size() - 5, 0xFFFFFFFF));
-    bad.emplace_back("no rows", withI32(v6, kRows, 0));
-    bad.emplace_back("256 columns", withI32(v6, kCols, 256));
-    bad.emplace_back("negative rows", withI32(v6, kRows, 0xFFFFFFFF));
-    bad.emplace_back("zero piece height", withI32(v6, kHeight, 0));
-    bad.emplace_back("huge piece width", withI32(v6, kWidth, 0x40000000));
-    bad.emplace_back("huge lobe margin", withI32(v6, kLobe, 0x7FFFFFFF));
-    bad.emplace_back("negative lobe margin", withI32(v6, kLobe, 0xFFFFFFF0));
-    bad.emplace_back("sprites past a picture's side", withI32(v6, kWidth, 16380));
-    bad.emplace_back("pieces past a picture's pixels", changed([](auto& r) {
-                         // 100 x 100 pieces of sprites 200 pixels square.
-                         r.rows = r.cols = 100;
-                         r.pieceWidth = r.pieceHeight = 100;
-                         r.maxLobe = 50;
-                         r.pieces.clear();
-                         for (int row = 1; row <= 100; ++row)
-                             for (int col = 1; col <= 100; ++col) {
-                                 SavedPuzzleRecord::Piece p;
-                                 p.row = static_cast<uint8_t>(row);
-                                 p.col = static_cast<uint8_t>(col);
-                                 r.pieces.push_back(p);
-                             }
-                     }));
-    bad.emplace_back("huge picture", withI32(v6, kPicture, 0x10000000));
-    bad.emplace_back("negative fitted size", withI32(v6, kPicture + 8, 0xFFFFFFFF));
-    bad.emplace_back("base x past 16 bits", withI32(v6, kBaseX, 40000));
+        refuse("version 4 cut to " + std::to_string(n), Bytes(v4.begin(), v4.begin() + n),
+               "record too short");
+    refuse("completed, cut", Bytes{6, 15}, "record too short");
+    refuse("completed, no end mark", Bytes{6, 15, 'x'}, "no end mark");
+    refuse("version 3", withByte(v6, 0, 3), "unknown version");
+    refuse("version 7", withByte(v6, 0, 7), "unknown version");
+    refuse("kind 2", withByte(v6, 1, 2), "unknown kind");
+    refuse("kind 0", withByte(v6, 1, 0), "unknown kind");
+    refuse("count 3 for 2 x 2", withI32(v6, kCount, 3), "piece count is not rows x columns");
+    refuse("count 5 for 2 x 2", withI32(v6, kCount, 5), "piece count is not rows x columns");
+    refuse("huge count", withI32(v6, kCount, 0x7FFFFFFF), "piece count is not rows x columns");
+    refuse("count of 3 rows x 2", changed([](auto& r) { r.rows = 3; }),
+           "piece count is not rows x columns");
+    refuse("a cell repeated, one missing", changed([](auto& r) {
+               r.pieces[1].row = r.pieces[0].row;
+               r.pieces[1].col = r.pieces[0].col;
+           }),
+           "cell repeated");
+    refuse("row 0", changed([](auto& r) { r.pieces[2].row = 0; }), "cell outside the grid");
+    refuse("row past the grid", changed([](auto& r) { r.pieces[2].row = 3; }),
+           "cell outside the grid");
+    refuse("column past the grid", changed([](auto& r) { r.pieces[3].col = 3; }),
+           "cell outside the grid");
+    refuse("rotation byte 4", withByte(v6, kPieces + 10, 4), "rotation out of range");
+    refuse("rotation byte 255", withByte(v6, kPieces + 10, 255), "rotation out of range");
+    refuse("turned without rotation",
+           changed([](auto& r) { r.rotationAllowed = 0, r.pieces[0].quarterTurns = 1; }),
+           "rotation out of range");
+    refuse("side count 9", withByte(v4, kFirstSideV4, 9), "side with more than 8 points");
+    refuse("no end mark", withByte(v6, v6.size() - 1, 'T'), "no end mark");
+    refuse("negative elapsed", withI32(v6, v6.size() - 5, 0xFFFFFFFF), "negative elapsed time");
+    refuse("no rows", withI32(v6, kRows, 0), "grid outside bounds");
+    refuse("256 columns", withI32(v6, kCols, 256), "grid outside bounds");
+    refuse("negative rows", withI32(v6, kRows, 0xFFFFFFFF), "grid outside bounds");
+    refuse("zero piece height", withI32(v6, kHeight, 0), "piece size outside bounds");
+    refuse("huge piece width", withI32(v6, kWidth, 0x40000000), "piece size outside bounds");
+    refuse("huge lobe margin", withI32(v6, kLobe, 0x7FFFFFFF), "piece size outside bounds");
+    refuse("negative lobe margin", withI32(v6, kLobe, 0xFFFFFFF0), "piece size outside bounds");
+    refuse("sprites past a picture's side", withI32(v6, kWidth, 16380), "pieces too large");
+    refuse("pieces past a picture's pixels", changed([](auto& r) {
+               // 100 x 100 pieces of sprites 200 pixels square.
+               r.rows = r.cols = 100;
+               r.pieceWidth = r.pieceHeight = 100;
+               r.maxLobe = 50;
+               r.pieces.clear();
+               for (int row = 1; row <= 100; ++row)
+                   for (int col = 1; col <= 100; ++col) {
+                       SavedPuzzleRecord::Piece p;
+                       p.row = static_cast<uint8_t>(row);
+                       p.col = static_cast<uint8_t>(col);
+                       r.pieces.push_back(p);
+                   }
+           }),
+           "pieces too large");
+    refuse("huge picture", withI32(v6, kPicture, 0x10000000), "picture size outside bounds");
+    refuse("negative fitted size", withI32(v6, kPicture + 8, 0xFFFFFFFF),
+           "picture size outside bounds");
+    refuse("base x past 16 bits", withI32(v6, kBaseX, 40000), "outline setting outside 16 bits");
 
     // A record of another puzzle sits in place, and the class-wide values
     // are those of its cut.
@@ -312,12 +327,12 @@ TEST_F(SavedPuzzleRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
         return encoded(now);
     };
     ASSERT_EQ(globalsNow(), sentinelBytes);
-    for (const auto& [what, bytes] : bad) {
+    for (const auto& [what, bytes, reason] : bad) {
         SCOPED_TRACE(what);
         SavedPuzzleRecord out = sentinel;
         const char* why = SavedPuzzleRecord::decode(bytes.data(), bytes.size(), out);
         ASSERT_NE(why, nullptr);
-        EXPECT_GT(std::string(why).size(), 5u);
+        EXPECT_EQ(std::string(why), reason);
         EXPECT_EQ(encoded(out), sentinelBytes);
         EXPECT_EQ(globalsNow(), sentinelBytes);
         EXPECT_TRUE(table() == before);
