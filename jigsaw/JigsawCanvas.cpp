@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: MIT
+// The game canvas: its life, its fields and the small services the screens
+// ask of it.
 #include "jigsaw/JigsawCanvas.h"
 
-#include "lang/Exception.h"
+#include "jigsaw/PieceSprite.h"
+#include "jigsaw/PieceThread.h"
+#include "jigsaw/screens/GameTips.h"
+#include "jigsaw/screens/MenuSprite.h"
+#include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/ThumbnailSprite.h"
+#include "lang/Lock.h"
+#include "platform/MainTask.h"
 #include "platform/Shims.h"
-#include "sprite/User.h"
-#include "window/Event.h"
+#include "sprite/ButtonSprite.h"
+#include "sprite/NumberSprite.h"
+#include "sprite/TiledSprite.h"
+#include "window/Image.h"
 
 namespace jigsaw {
 
@@ -19,6 +30,29 @@ JigsawCanvas::JigsawCanvas() { g_canvas.store(this, std::memory_order_release); 
 JigsawCanvas::~JigsawCanvas() {
     JigsawCanvas* self = this;
     g_canvas.compare_exchange_strong(self, nullptr);
+    finishPieceThread();
+    auto drop = [](auto*& held) {
+        if (held) held->release();
+        held = nullptr;
+    };
+    drop(m_timer);
+    drop(m_pauseButton);
+    drop(m_statusBar);
+    drop(m_colorTile);
+    drop(m_patternTile);
+    drop(m_anchor);
+    drop(m_referencePicture);
+    drop(m_menu);
+    drop(m_completionPicture);
+    drop(m_tips);
+    drop(m_pauseImage);
+    drop(m_playImage);
+    for (window::Image*& pattern : m_patternImages) drop(pattern);
+    m_pieces.removeAllElements();
+    PieceSprite::releasePieces();
+    PieceSprite::clearPictures();
+    ThumbnailSprite::setBadges(nullptr, nullptr, nullptr);
+    ThumbnailSprite::setPlaceholder(nullptr);
 }
 
 bool JigsawCanvas::typeof(const char* name) const {
@@ -27,74 +61,42 @@ bool JigsawCanvas::typeof(const char* name) const {
 
 void JigsawCanvas::playClick() {
     JigsawCanvas* canvas = g_canvas.load(std::memory_order_acquire);
-    if (canvas && canvas->soundClips().length >= 8) canvas->playSound(SoundClick);
+    if (canvas && canvas->soundClips().length > SoundClick) canvas->playSound(SoundClick);
 }
 
 bool JigsawCanvas::getDesktopPictureAllowed() const {
-    return m_integerList.length > 163 && m_desktopPictureAllowed;
+    return m_integerList.length > kMinIntegers && m_desktopPictureAllowed;
 }
 
-// FIXME: the game's flow is being built; these keep the screens linking
-// meanwhile.
-void JigsawCanvas::InitCanvas(const lang::String& baseFolder, sprite::User* user, const lang::String& dataFile,
-                              int value) {
-    GameCanvas::InitCanvas(baseFolder, user, dataFile, value);
+sprite::SpriteBase* JigsawCanvas::layer(Layer which) {
+    if (which < 0 || which >= m_layers.length) return nullptr;
+    return m_layers[which];
 }
-bool JigsawCanvas::initGame() { return true; }
-void JigsawCanvas::setImages(window::ImageArray& images, lang::ObjectArray& sounds) {
-    GameCanvas::setImages(images, sounds);
+
+bool JigsawCanvas::layerShown(Layer which) {
+    sprite::SpriteBase* s = layer(which);
+    return s && s->visible();
 }
-void JigsawCanvas::resized() {}
-void JigsawCanvas::resizeGameArea(bool) {}
-void JigsawCanvas::keepGadgetsInFront() {}
-void JigsawCanvas::showGameArea(bool) {}
-void JigsawCanvas::setBackgroundColor(int) {}
-void JigsawCanvas::setBackgroundPattern(int) {}
-void JigsawCanvas::pushState(StateT) {}
-JigsawCanvas::StateT JigsawCanvas::popState() { return StateNotStarted; }
-bool JigsawCanvas::isPaused() const { return false; }
-void JigsawCanvas::pause() {}
-void JigsawCanvas::togglePause() {}
-void JigsawCanvas::deactivated() {}
-bool JigsawCanvas::processEvent() { return true; }
-bool JigsawCanvas::mouseUp(window::Event* e, int x, int y) { return GameCanvas::mouseUp(e, x, y); }
-bool JigsawCanvas::action(window::Event*) { return true; }
-void JigsawCanvas::nextFrame() { GameCanvas::nextFrame(); }
-void JigsawCanvas::checkAndStart(int, int) {}
-void JigsawCanvas::showStartDialog() {}
-void JigsawCanvas::removePreview() {}
-void JigsawCanvas::showGallery() {}
-void JigsawCanvas::showQuit(bool) {}
-void JigsawCanvas::destroy() { GameCanvas::destroy(); }
-void JigsawCanvas::stopThreads() {}
-void JigsawCanvas::setDesktopPicture() {}
-void JigsawCanvas::pin(sprite::Sprite*) {}
-bool JigsawCanvas::handleMouseDown(window::Event*) { return false; }
-bool JigsawCanvas::handleMouseMove(window::Event*) { return true; }
-void JigsawCanvas::positionDraggedPieces(window::Event*) {}
-bool JigsawCanvas::handleMouseUp(window::Event*) { return false; }
-void JigsawCanvas::dropPieces(window::Event*) {}
-bool JigsawCanvas::keyDown(window::Event* e, int key) { return GameCanvas::keyDown(e, key); }
-void JigsawCanvas::showEdges(bool) {}
-void JigsawCanvas::scatterPieces() {}
-void JigsawCanvas::moveAwayFrom(window::Event*) {}
-bool JigsawCanvas::isLocationUnderSomething(int, int) { return false; }
-bool JigsawCanvas::isPieceUnderSomething(PieceSprite&) { return false; }
-void JigsawCanvas::zoomToImage(int, int) {}
-void JigsawCanvas::needsUpdate() {}
-void JigsawCanvas::updateCut() {}
-void JigsawCanvas::startGame(int) {}
-void JigsawCanvas::newPuzzle() {}
-void JigsawCanvas::startedGame() {}
-void JigsawCanvas::removePieces() {}
-bool JigsawCanvas::savePuzzle(bool) { return false; }
-bool JigsawCanvas::loadPuzzle(const lang::String&) { return false; }
-void JigsawCanvas::savingDone() {}
-bool JigsawCanvas::layerShown(Layer) { return false; }
-sprite::SpriteBase* JigsawCanvas::layer(Layer) { return nullptr; }
-void JigsawCanvas::tellPlayer(const lang::String&) {}
-void JigsawCanvas::showPendingMessages() {}
-void JigsawCanvas::completePuzzle() {}
-void JigsawCanvas::recentreDialogs() {}
+
+void JigsawCanvas::tellPlayer(const lang::String& text) {
+    OutputDebugString(text.c_str());
+    m_messages.addElement(new lang::String(text));
+    // addElement took its own reference.
+    static_cast<lang::String*>(m_messages.elementAt(m_messages.size() - 1))->release();
+}
+
+void JigsawCanvas::showPendingMessages() {
+    // Alerts wait for the main task, which may itself be waiting for the
+    // canvas's monitor: never with the monitor held.
+    if (heldDepth() > 0) return;
+    while (m_messages.size() > 0) {
+        lang::String* text = static_cast<lang::String*>(m_messages.firstElement());
+        if (!text) break;
+        text->addRef();
+        m_messages.removeElementAt(0);
+        MessageBox(nullptr, *text, "Pelmaroo", 0);
+        text->release();
+    }
+}
 
 } // namespace jigsaw

@@ -188,7 +188,10 @@ public:
     bool isPieceUnderSomething(PieceSprite& piece);
 
     // --- Cutting (JigsawCanvasCut.cpp) ---
-    void zoomToImage(int a, int b);
+    // Fits the puzzle file's picture to the practical size and shows it as
+    // the cut preview; false, with a message for the player, when the
+    // picture cannot be read.
+    bool zoomToImage(int a, int b);
     int getPracticalWidth() const { return m_practicalWidth; }
     int getPracticalHeight() const { return m_practicalHeight; }
     // The size a puzzle picture is fitted to on a canvas of w x h: 640 x 480,
@@ -201,8 +204,12 @@ public:
     void needsUpdate();
     void updateCut();
     void startGame(int code);
-    void newPuzzle();
+    // Answers false when the cut was cancelled.
+    bool newPuzzle();
     void startedGame();
+    // The piece thread could not set out the puzzle: back to the gallery,
+    // telling the player why.
+    void cutFailed(const lang::String& why);
     void removePieces();
 
     // --- Saving (JigsawCanvasSave.cpp) ---
@@ -239,7 +246,26 @@ public:
     const lang::String& puzzlePath() const { return m_puzzlePath; }
 
 private:
+    enum class PictureSource { ReadFile, Refit };
+
     void setState(StateT s) { m_state.store(s, std::memory_order_release); }
+    bool layOutPicture(int a, int b, PictureSource source);
+    void showProgress(int percent);
+    // Leaves the start or resume dialog for the gallery.
+    void backToGallery();
+    // Whether a puzzle lies on the table (and not the gallery over it).
+    bool puzzleOnTable();
+    void finishPieceThread();
+    void openLink(const char* key, const char* fallback);
+    void setReferencePictureShown(bool shown);
+    void showInformation();
+    // Picks up the topmost piece under the pointer, or acts on the
+    // reference picture.
+    bool pickUp(window::Event* e);
+    bool groupSliding(PieceSprite& piece);
+    // Glides a loose piece to be centred on (centreX, centreY), kept on the
+    // table and lifted by lift pixels at a time from under the gadgets.
+    void placeLoosePiece(PieceSprite& piece, int centreX, int centreY, int lift);
     // A message for the player, shown as an alert once the canvas's monitor
     // is let go (at the end of the current event or frame).
     void tellPlayer(const lang::String& text);

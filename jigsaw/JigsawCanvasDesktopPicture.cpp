@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The game canvas: the finished puzzle's picture as the desktop picture.
+#include "jigsaw/JigsawCanvas.h"
+
+#include "jigsaw/jighandler/JigInfo.h"
+#include "lang/ByteArray.h"
+#include "lang/Exception.h"
+#include "lang/Lock.h"
+#include "platform/PlatformIndependent.h"
+#include "platform/UserFolders.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace jigsaw {
+
+namespace {
+
+// The picture's own type, from its first bytes, so that the desktop reads
+// the file by the name it carries.
+const char* pictureExtension(const lang::ByteArray& bytes) {
+    const unsigned char* b = bytes.data;
+    if (bytes.length >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return ".png";
+    if (bytes.length >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return ".gif";
+    return ".jpeg";
+}
+
+// Writes the picture into folder (made when missing) and answers the file's
+// path, or "" when it could not be written whole.
+std::string writePicture(const std::string& folder, const std::string& name, const lang::ByteArray& bytes) {
+    if (folder.empty()) return "";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = folder + "/" + name;
+    return platform::writeFileAtomically(path, bytes.data, static_cast<std::size_t>(bytes.length)) ? path : "";
+}
+
+} // namespace
+
+void JigsawCanvas::setDesktopPicture() {
+    lang::String file;
+    {
+        lang::Lock canvas(*this, lang::Lock::NoRef);
+        file = m_puzzlePath;
+    }
+    lang::ByteArray bytes;
+    try {
+        jighandler::JigInfo::GetJPEG(file, bytes);
+    } catch (lang::Exception* e) {
+        lang::String why("The picture could not be read from the puzzle file: ");
+        why += e->message();
+        e->release();
+        tellPlayer(why);
+        return;
+    }
+    const std::string extension = pictureExtension(bytes);
+    const std::string kept = writePicture(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
+    const std::string temporary = writePicture(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
+    if (kept.empty()) {
+        tellPlayer("The picture could not be saved in your pictures folder, so the desktop keeps its picture.");
+        return;
+    }
+    // The desktop ends on the file that stays: the requests are carried out
+    // in the order they are made.
+    if (!temporary.empty()) {
+        lang::String path(temporary.c_str());
+        platform_independent::SetDesktopImage(path, 0);
+    }
+    lang::String path(kept.c_str());
+    platform_independent::SetDesktopImage(path, 0);
+}
+
+} // namespace jigsaw

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+// The game canvas: its states and their stack, the render thread's frame,
+// the dispatch of queued events and the flow between the gallery and play.
+#include "jigsaw/JigsawCanvas.h"
+
+#include "jigsaw/PieceSprite.h"
+#include "jigsaw/PieceThread.h"
+#include "jigsaw/screens/BackgroundSprite.h"
+#include "jigsaw/screens/CircleSprite.h"
+#include "jigsaw/screens/CompletedDialog.h"
+#include "jigsaw/screens/ExitDialog.h"
+#include "jigsaw/screens/GallerySprite.h"
+#include "jigsaw/screens/GameTips.h"
+#include "jigsaw/screens/MenuSprite.h"
+#include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/RestartDialog.h"
+#include "jigsaw/screens/StartDialog.h"
+#include "lang/Lock.h"
+#include "lang/System.h"
+#include "lang/TRelease.h"
+#include "platform/Shims.h"
+#include "sprite/ButtonSprite.h"
+#include "sprite/NumberSprite.h"
+#include "sprite/User.h"
+#include "util/RectangleNM.h"
+#include "window/Event.h"
+
+namespace jigsaw {
+
+using lang::Lock;
+
+namespace {
+
+constexpr int kRingStep = 7;
+constexpr int kRingMax = 71;
+// Integer entries placing the bar inside the progress frame.
+constexpr int kBarX = 161;
+constexpr int kBarY = 162;
+
+} // namespace
+
+void JigsawCanvas::pushState(StateT s) {
+    Lock canvas(*this, Lock::NoRef);
+    // The flows nest at most three deep (play, pause, options or gallery).
+    if (m_stackTop + 1 >= static_cast<int>(std::size(m_stateStack))) {
+        OutputDebugString("state stack full");
+        return;
+    }
+    m_stateStack[++m_stackTop] = s;
+}
+
+JigsawCanvas::StateT JigsawCanvas::popState() {
+    Lock canvas(*this, Lock::NoRef);
+    if (m_stackTop < 0) return StateNotStarted;
+    return m_stateStack[m_stackTop--];
+}
+
+bool JigsawCanvas::isPaused() const {
+    const StateT s = state();
+    return s == StatePaused || s == StateOptions || s == StateSaving;
+}
+
+void JigsawCanvas::pause() {
+    {
+        Lock canvas(*this, Lock::NoRef);
+        const StateT s = state();
+        if (s != StateChooser && s != StateOptions && s != StateCutting && s != StateSaving && s != StatePaused &&
+            s != StateNotStarted)
+            togglePause();
+    }
+    GameCanvas::pause();
+}
+
+void JigsawCanvas::togglePause() {
+    Lock canvas(*this, Lock::NoRef);
+    const StateT s = state();
+    if (s == StateNotStarted || s == StateChooser || s == StateCompleted) return;
+    if (layerShown(LayerGallery) || layerShown(LayerStartDialog) || layerShown(LayerRestartDialog)) return;
+    sprite::SpriteBase* overlay = m_layers[LayerPauseOverlay];
+    if (s != StatePaused) {
+        pushState(s);
+        setState(StatePaused);
+        if (overlay) overlay->show(true);
+        m_pauseButton->setImage(m_playImage, 1, 2);
+        for (int i = 0; i < m_pieces.size(); ++i) static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
+        m_referencePicture->show(false);
+        m_menu->setItem(3, 2, 0);
+        m_menu->setItem(4, 2, 0);
+        m_menu->show(true);
+        return;
+    }
+    setState(popState());
+    if (overlay) overlay->show(false);
+    m_pauseButton->setImage(m_pauseImage, 1, 3);
+    for (int i = 0; i < m_pieces.size(); ++i) static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(true);
+    if (edgesOnly()) showEdges(true);
+    m_referencePicture->show(user()->getIntOption("SHOWPREVIEW", 1) != 0);
+    m_menu->setItem(3, edgesOnly() ? 1 : 0, 0);
+    m_menu->setItem(4, m_referencePicture->visible() ? 1 : 0, 0);
+    m_lastFrameTime.store(lang::System::currentTimeMillis(), std::memory_order_release);
+}
+
+void JigsawCanvas::deactivated() {
+    {
+        Lock canvas(*this, Lock::NoRef);
+        const StateT s = state();
+        if (s == StateDragging || s == StateDraggingPicture) {
+            // A release the window will never see: the carry ends as if the
+            // button had been let go long after the press.
+            lang::TRelease<window::Event> up(new window::Event(this, window::Event::MOUSE_UP, this));
+            up->when = m_downTime + 1000;
+            handleMouseUp(up);
+        }
+        // A release lost with the focus ends the push-away and the
+        // magnifier too.
+        m_pushingAway.store(false, std::memory_order_release);
+        if (sprite::SpriteBase* magnifier = m_layers[LayerMagnifier]) magnifier->show(false);
+    }
+    pause();
+    showPendingMessages();
+}
+
+bool JigsawCanvas::processEvent() {
+    window::Event* e = m_currentEvent;
+    if (!e) return true;
+    {
+        Lock canvas(*this, Lock::NoRef);
+        switch (e->id) {
+        case window::Event::MOUSE_DOWN:
+            handleMouseDown(e);
+            break;
+        case window::Event::MOUSE_MOVE:
+        case window::Event::MOUSE_DRAG:
+            handleMouseMove(e);
+            break;
+        case window::Event::MOUSE_UP:
+            handleMouseUp(e);
+            break;
+        case window::Event::ANIMATION_FINISHED:
+            action(e);
+            break;
+        default:
+            break;
+        }
+    }
+    showPendingMessages();
+    return true;
+}
+
+bool JigsawCanvas::mouseUp(window::Event* e, int x, int y) { return GameCanvas::mouseUp(e, x, y); }
+
+bool JigsawCanvas::action(window::Event* e) {
+    if (!e || !e->arg) return true;
+    Lock canvas(*this, Lock::NoRef);
+    if (e->arg->typeof(sprite::AnimateSprite::type())) {
+        if (!m_completionPicture || e->arg != m_completionPicture) return true;
+        m_completionPicture->setNotify(nullptr, nullptr);
+        for (int i = 0; i < m_pieces.size(); ++i) static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
+        m_completionPicture->setDestination((size().width - m_completionPicture->getWidth()) / 2,
+                                            (size().height - m_completionPicture->getHeight()) / 2, 10);
+    } else if (e->arg->typeof(lang::String::type()) &&
+               static_cast<lang::String*>(e->arg)->equalsIgnoreCase("UPDATECUT")) {
+        updateCut();
+    }
+    return true;
+}
+
+void JigsawCanvas::nextFrame() {
+    {
+        Lock canvas(*this, Lock::NoRef);
+        const int32_t now = lang::System::currentTimeMillis();
+        if (auto* ring = static_cast<CircleSprite*>(layer(LayerRing)); ring && ring->visible()) {
+            if (ring->getSize() < kRingMax)
+                ring->setSize(std::min(kRingMax, ring->getSize() + kRingStep));
+            else if (!pushingAway())
+                ring->show(false);
+        }
+        const StateT s = state();
+        if (s == StateCutting) {
+            int percent = m_percent.load(std::memory_order_acquire);
+            if (percent < 0) percent = 0;
+            if (percent == 0) {
+                percent = 1;
+                if (m_pieceThread && !m_pieceThread->isActive() && !m_pieceThread->hasRun()) m_pieceThread->start();
+            }
+            m_percent.store(percent, std::memory_order_release);
+            showProgress(percent);
+        } else if (!completed() && !isPaused() && !layerShown(LayerGallery) && !layerShown(LayerStartDialog) &&
+                   !layerShown(LayerRestartDialog)) {
+            // Differences of the clock stay right across its wrap.
+            const int32_t step = static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                                      static_cast<uint32_t>(m_lastFrameTime.load()));
+            const int32_t elapsed = m_elapsed.load(std::memory_order_acquire) + std::max(step, 0);
+            m_elapsed.store(elapsed, std::memory_order_release);
+            if (m_timer && elapsed / 1000 != m_timer->getNumber()) m_timer->setNumber(elapsed / 1000);
+            if (m_tips) m_tips->nextFrame();
+        }
+        if (s == StatePlaying && m_pieceThread) {
+            m_pieceThread->release();
+            m_pieceThread = nullptr;
+        }
+        m_lastFrameTime.store(now, std::memory_order_release);
+        GameCanvas::nextFrame();
+    }
+    showPendingMessages();
+}
+
+void JigsawCanvas::showProgress(int percent) {
+    auto* frame = static_cast<sprite::Sprite*>(layer(LayerProgressFrame));
+    auto* bar = static_cast<sprite::Sprite*>(layer(LayerProgressBar));
+    if (!frame || !bar) return;
+    frame->show(false);
+    bar->show(false);
+    bar->setClip(nullptr);
+    util::RectangleNM shown(*bar->getBounding());
+    shown.width = shown.width * std::clamp(percent, 0, 100) / 100;
+    frame->setPosition((size().width - frame->getWidth()) / 2, (size().height - frame->getHeight()) / 2);
+    frame->show(true);
+    bar->setPosition(frame->getX() + m_integerList[kBarX], frame->getY() + m_integerList[kBarY]);
+    shown.x = bar->getX();
+    shown.y = bar->getY();
+    bar->setClip(&shown);
+    bar->show(true);
+}
+
+void JigsawCanvas::checkAndStart(int x, int y) {
+    Lock canvas(*this, Lock::NoRef);
+    setFillBackground(true);
+    if (!zoomToImage(x, y)) {
+        setFillBackground(false);
+        return;
+    }
+    m_gallery->show(false);
+    if (m_gallery->getCurState() == 1) {
+        layer(LayerRestartDialog)->show(true);
+    } else {
+        showStartDialog();
+    }
+}
+
+void JigsawCanvas::showStartDialog() {
+    Lock canvas(*this, Lock::NoRef);
+    auto* start = static_cast<StartDialog*>(layer(LayerStartDialog));
+    if (!start) return;
+    m_gallery->showThumbnails(false);
+    start->setThumbnail(m_gallery->getCurThumbnail());
+    start->show(true);
+    if (sprite::SpriteBase* label = m_layers[LayerPiecesLabel]) {
+        label->setPosition(size().width / 2, size().height - start->getHeight() - 12);
+        label->show(true);
+    }
+    needsUpdate();
+}
+
+void JigsawCanvas::removePreview() {
+    Lock canvas(*this, Lock::NoRef);
+    if (sprite::SpriteBase* preview = m_layers[LayerPreview]) {
+        m_layers[LayerPreview] = nullptr;
+        util::RectangleNM area(*preview->getBounding());
+        changed(&area);
+        preview->release();
+    }
+}
+
+void JigsawCanvas::backToGallery() {
+    Lock canvas(*this, Lock::NoRef);
+    removePreview();
+    PieceSprite::releasePieces();
+    setFillBackground(false);
+    m_gallery->show(true);
+    m_gallery->showThumbnails(true);
+    if (sprite::SpriteBase* label = m_layers[LayerPiecesLabel]) label->show(false);
+    clearEvents(window::Event::ANIMATION_FINISHED);
+}
+
+void JigsawCanvas::showGallery() {
+    Lock canvas(*this, Lock::NoRef);
+    pushState(state());
+    const bool done = completed();
+    savePuzzle(!done);
+    if (sprite::SpriteBase* overlay = m_layers[LayerPauseOverlay]) overlay->show(false);
+    if (sprite::SpriteBase* dialog = layer(LayerCompleted)) dialog->show(false);
+    m_referencePicture->show(false);
+    setState(StateSaving);
+    if (done) savingDone();
+}
+
+void JigsawCanvas::showQuit(bool show) {
+    Lock canvas(*this, Lock::NoRef);
+    if (isPlaying()) togglePause();
+    if (sprite::SpriteBase* exit = layer(LayerExit)) exit->show(show);
+}
+
+bool JigsawCanvas::puzzleOnTable() {
+    return state() != StateNotStarted && !layerShown(LayerGallery) && m_table && m_table->visible();
+}
+
+void JigsawCanvas::destroy() {
+    // The piece thread must be gone before the table it fills.
+    finishPieceThread();
+    if (puzzleOnTable()) savePuzzle(false);
+    GameCanvas::destroy();
+}
+
+void JigsawCanvas::stopThreads() {
+    Lock canvas(*this, Lock::NoRef);
+    if (m_pieceThread) m_pieceThread->cancel();
+}
+
+void JigsawCanvas::pin(sprite::Sprite* sprite) {
+    if (!sprite) return;
+    const int w = size().width;
+    const int h = size().height;
+    int x = std::max(0, sprite->getX());
+    if (x + sprite->getWidth() > w) x = w - sprite->getWidth();
+    int y = std::max(0, sprite->getY());
+    if (y + sprite->getHeight() > h) y = h - sprite->getHeight();
+    sprite->setPosition(x, y);
+}
+
+} // namespace jigsaw

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "jigsaw/Startup.h"
+
+#include "jigsaw/JigsawFrame.h"
+#include "lang/Exception.h"
+#include "lang/ResourceFile.h"
+#include "lang/String.h"
+#include "platform/ResourcesPath.h"
+#include "platform/Shims.h"
+#include "util/RectangleNM.h"
+
+#include <cstdio>
+
+namespace jigsaw {
+
+namespace {
+
+// Start-up failures are told on standard error always, and in an alert
+// where a display can show one.
+MyFrame* cannotStart(const char* why, int& exitCode) {
+    std::fprintf(stderr, "Pelmaroo cannot start: %s\n", why);
+    MessageBox(nullptr, why, "Pelmaroo cannot start", 0);
+    exitCode = 1;
+    return nullptr;
+}
+
+} // namespace
+
+MyFrame* openGame(int& exitCode) {
+    exitCode = 0;
+    if (platform::resourcesFolder().empty())
+        return cannotStart("The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder "
+                           "that holds Pelmaroo.rsrc, or run the game from its build folder.",
+                           exitCode);
+    try {
+        lang::setResourceDLL(lang::String("Jigsaw.dll"));
+    } catch (lang::Exception* e) {
+        const lang::String text = e->message();
+        e->release();
+        return cannotStart(text.c_str(), exitCode);
+    }
+    if (lang::String::getResourceString(1002).length() == 0)
+        return cannotStart("The game's resource file could not be read.", exitCode);
+
+    auto* frame = new MyFrame();
+    // Negative sizes ask for a window of at most 1024 x 768, shrunk to the
+    // screen and centred.
+    if (!frame->create(nullptr, util::RectangleNM(0, 0, -1024, -768))) {
+        frame->release();
+        return cannotStart("No window could be opened: is a display available?", exitCode);
+    }
+    return frame;
+}
+
+} // namespace jigsaw

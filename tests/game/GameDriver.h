@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+// The whole program under a virtual display, driven as a player would: a
+// folder of resources with puzzles of the test's own, a private
+// configuration folder, a recording browser and desktop, and mouse and key
+// events handed to SDL exactly as the desktop would deliver them.
+//
+// Each run of the game happens in a child process of its own, as the
+// program would run, so that a second run starts from nothing but what the
+// first left on disk, and the exit code is the program's own. The child
+// reports what it checked on standard error and through its exit code; the
+// parent asserts on that code.
+#pragma once
+
+#include "jigsaw/JigsawCanvas.h"
+#include "jigsaw/JigsawFrame.h"
+#include "jigsaw/Startup.h"
+#include "jigsaw/jighandler/JigInfo.h"
+#include "lang/ByteArray.h"
+#include "platform/Alert.h"
+#include "platform/EventLoop.h"
+#include "platform/Window.h"
+#include "sprite/Sprite.h"
+
+#include <SDL.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace game_test {
+
+namespace fs = std::filesystem;
+
+// Puzzle files are packed by the build's own tool, as a player adding a
+// puzzle would.
+inline std::string jigpack() { return PELMAROO_JIGPACK; }
+
+inline std::string buildResources() {
+    const char* r = std::getenv("PELMAROO_RESOURCES");
+    return r ? r : "";
+}
+
+inline void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// An integer option as the preferences file holds it; def when absent.
+inline int storedInt(const std::string& prefs, const std::string& key, int def) {
+    const std::string tag = "<key>" + key + "</key>";
+    const size_t at = prefs.find(tag);
+    if (at == std::string::npos) return def;
+    const size_t value = prefs.find("<integer>", at);
+    if (value == std::string::npos) return def;
+    return std::atoi(prefs.c_str() + value + 9);
+}
+
+// A test's surroundings: a resources folder holding the build's media and a
+// puzzle folder of its own, a configuration folder, and a PATH whose
+// xdg-open and gsettings only record what they were asked.
+class Surroundings {
+public:
+    Surroundings() {
+        root = fs::temp_directory_path() /
+               ("pelmaroo-game-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++));
+        fs::remove_all(root);
+        resources = root / "Resources";
+        config = root / "config";
+        bin = root / "bin";
+        pictures = root / "Pictures";
+        fs::create_directories(resources / "Puzzles");
+        fs::create_directories(config);
+        fs::create_directories(bin);
+        for (const fs::directory_entry& e : fs::directory_iterator(buildResources())) {
+            if (e.path().filename() == "Puzzles") continue;
+            fs::create_symlink(e.path(), resources / e.path().filename());
+        }
+        for (const char* tool : {"xdg-open", "gsettings"}) {
+            const fs::path script = bin / tool;
+            writeFile(script, std::string("#!/bin/sh\necho \"") + tool + " $*\" >> \"" + (root / "launched.txt").string() +
+                                  "\"\n");
+            fs::permissions(script, fs::perms::owner_all);
+        }
+        writeFile(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures.string() + "\"\n");
+    }
+    ~Surroundings() {
+        std::error_code ignored;
+        fs::permissions(config, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    }
+    Surroundings(const Surroundings&) = delete;
+    Surroundings& operator=(const Surroundings&) = delete;
+
+    // Packs a puzzle of a picture from the build's own puzzles (their
+    // pictures are realistic) into a category folder.
+    void addPuzzle(const std::string& category, const std::string& file, const std::string& name,
+                   bool desktopPicture = false, const std::string& source = "Landscapes/mountain-lake.jig") {
+        const fs::path folder = resources / "Puzzles" / category;
+        fs::create_directories(folder);
+        if (!fs::exists(folder / "categoryName.png"))
+            fs::copy_file(fs::path(buildResources()) / "Puzzles" / "Landscapes" / "categoryName.png",
+                          folder / "categoryName.png");
+        const fs::path pictures = root / "pictures";
+        fs::create_directories(pictures);
+        const fs::path from = fs::path(buildResources()) / "Puzzles" / source;
+        const std::string picture = extract(from, pictures / (file + ".picture"), Part::Picture);
+        const std::string thumbnail = extract(from, pictures / (file + ".thumbnail"), Part::Thumbnail);
+        const std::string command = "'" + jigpack() + "' --name '" + name + "' --pack-id test --pack-name 'Test pack'" +
+                                    " --description 'A puzzle of the tests.' --desktop-picture " +
+                                    (desktopPicture ? "yes" : "no") + " --thumbnail '" + thumbnail + "' --picture '" +
+                                    picture + "' '" + (folder / file).string() + "'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "jigpack failed: %s\n", command.c_str());
+    }
+
+    // The environment a run of the game sees.
+    void enter() const {
+        setenv("PELMAROO_RESOURCES", resources.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+        const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+        setenv("PATH", path.c_str(), 1);
+    }
+
+    std::string launched() const { return readFile(root / "launched.txt"); }
+    fs::path preferences() const { return config / "pelmaroo" / "tallowick.Jigsaw.plist"; }
+
+    fs::path root, resources, config, bin, pictures;
+
+private:
+    enum class Part { Picture, Thumbnail };
+    // A picture of an existing puzzle file, as a picture file of its own.
+    static std::string extract(const fs::path& source, const fs::path& out, Part part) {
+        const lang::String path(source.c_str());
+        lang::ByteArray bytes;
+        if (part == Part::Picture) {
+            jighandler::JigInfo::GetJPEG(path, bytes);
+        } else {
+            jighandler::JigInfo info;
+            info.ReadInfo(path);
+            const std::string all = readFile(source);
+            bytes.setSize(info.thumbLength);
+            std::memcpy(bytes.data, all.data() + info.thumbOffset, static_cast<size_t>(info.thumbLength));
+        }
+        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data), bytes.length);
+        return out.string();
+    }
+    static inline int s_count = 0;
+};
+
+// Runs body as one run of the program, in a child process; answers its exit
+// code, or 128 + the signal that ended it.
+inline int runAsProgram(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int code = body();
+        std::fflush(nullptr);
+        std::exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+// The checks of a child: failures go to standard error and count.
+struct Checks {
+    int failures = 0;
+    bool that(bool ok, const std::string& what) {
+        if (!ok) {
+            ++failures;
+            std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
+        }
+        return ok;
+    }
+};
+
+// One run of the game, in the process of a child.
+class Game {
+public:
+    Game() {
+        platform::Alert::setBackend(&alerts);
+        frame = jigsaw::openGame(startCode);
+    }
+    ~Game() {
+        if (frame) frame->release();
+        platform::Alert::setBackend(nullptr);
+    }
+
+    jigsaw::JigsawCanvas* canvas() const {
+        return frame ? static_cast<jigsaw::JigsawCanvas*>(frame->canvas()) : nullptr;
+    }
+    platform::Window* window() const { return frame ? frame->topLevelWindow() : nullptr; }
+
+    // Runs the event loop until done holds; false after seconds.
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            platform::EventLoop::dispatchOne(0.01);
+        }
+        return true;
+    }
+    void pump(double seconds) { platform::EventLoop::runFor(seconds); }
+
+    // Loaded, started and showing the gallery, with the keyboard.
+    bool ready() {
+        if (!pumpUntil([&] { return canvas() && canvas()->isStarted() && canvas()->state() == jigsaw::JigsawCanvas::StateChooser; }))
+            return false;
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.windowID = window()->sdlId();
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&focus);
+        return pumpUntil([&] { return window()->isActive(); });
+    }
+    // Every event queued so far has been handled and the screen is up to
+    // date.
+    void settle() {
+        pump(0.1);
+        pumpUntil([&] { return canvas()->eventQueue().size() == 0 && !canvas()->updatePending(); }, 5);
+        pump(0.1);
+    }
+
+    void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window()->sdlId();
+        e.button.button = which;
+        e.button.clicks = 1;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    void move(int x, int y, bool held = false) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window()->sdlId();
+        e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    void click(int x, int y) {
+        move(x, y);
+        button(SDL_MOUSEBUTTONDOWN, x, y);
+        button(SDL_MOUSEBUTTONUP, x, y);
+        settle();
+    }
+    // Presses at from, moves there in steps and lets go at to.
+    void drag(int fromX, int fromY, int toX, int toY, int steps = 8) {
+        move(fromX, fromY);
+        button(SDL_MOUSEBUTTONDOWN, fromX, fromY);
+        settle();
+        for (int i = 1; i <= steps; ++i)
+            move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, true);
+        settle();
+        button(SDL_MOUSEBUTTONUP, toX, toY);
+        settle();
+    }
+    // A key as the desktop sends it: the key, then its text.
+    void key(SDL_Keycode sym, SDL_Scancode code, const char* text) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.windowID = window()->sdlId();
+        down.key.state = SDL_PRESSED;
+        down.key.keysym.sym = sym;
+        down.key.keysym.scancode = code;
+        SDL_PushEvent(&down);
+        if (text) {
+            SDL_Event typed{};
+            typed.type = SDL_TEXTINPUT;
+            typed.text.windowID = window()->sdlId();
+            std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
+            SDL_PushEvent(&typed);
+        }
+        SDL_Event up = down;
+        up.type = SDL_KEYUP;
+        up.key.state = SDL_RELEASED;
+        SDL_PushEvent(&up);
+        settle();
+    }
+
+    // The centre of a sprite, in the canvas's coordinates.
+    static std::pair<int, int> centre(sprite::Sprite* s) {
+        const util::RectangleNM* b = s->getBounding();
+        return {b->x + b->width / 2, b->y + b->height / 2};
+    }
+
+    // Writes what the window shows to dir/name.png.
+    bool screenshot(const fs::path& dir, const std::string& name) {
+        settle();
+        platform::PixelBuffer pixels = window()->pixels();
+        if (pixels.isEmpty()) return false;
+        fs::create_directories(dir);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(pixels.width);
+        image.height = static_cast<png_uint_32>(pixels.height);
+        image.format = PNG_FORMAT_BGRA;
+        std::vector<uint32_t> opaque(static_cast<size_t>(pixels.width) * pixels.height);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                opaque[static_cast<size_t>(y) * pixels.width + x] = pixels.row(y)[x] | 0xFF000000u;
+        return png_image_write_to_file(&image, (dir / (name + ".png")).c_str(), 0, opaque.data(), 0, nullptr) != 0;
+    }
+
+    platform::ScriptedAlertBackend alerts;
+    jigsaw::MyFrame* frame = nullptr;
+    int startCode = 0;
+};
+
+} // namespace game_test
