@@ -251,6 +251,9 @@ private:
     void setState(StateT s) { m_state.store(s, std::memory_order_release); }
     bool layOutPicture(int a, int b, PictureSource source);
     void showProgress(int percent);
+    // The options key of the gallery's current puzzle: "folder:file.jig",
+    // or "" without one.
+    lang::String savedPuzzleKey();
     // Leaves the start or resume dialog for the gallery.
     void backToGallery();
     // Whether a puzzle lies on the table (and not the gallery over it).

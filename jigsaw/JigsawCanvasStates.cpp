@@ -243,6 +243,7 @@ void JigsawCanvas::showStartDialog() {
     auto* start = static_cast<StartDialog*>(layer(LayerStartDialog));
     if (!start) return;
     m_gallery->showThumbnails(false);
+    start->applySettings();
     start->setThumbnail(m_gallery->getCurThumbnail());
     start->show(true);
     if (sprite::SpriteBase* label = m_layers[LayerPiecesLabel]) {

@@ -289,8 +289,9 @@ SavedPuzzleRecord::Piece SavedPuzzleRecord::pieceOf(PieceSprite& sprite) {
         return static_cast<int16_t>(std::clamp(v, int{INT16_MIN}, int{INT16_MAX}));
     };
     Piece piece;
-    piece.x = position(sprite.getX());
-    piece.y = position(sprite.getY());
+    // A piece still gliding into place is written where it comes to rest.
+    piece.x = position(sprite.getDestinationX());
+    piece.y = position(sprite.getDestinationY());
     piece.group = sprite.getGroup();
     piece.row = static_cast<uint8_t>(sprite.getRow());
     piece.col = static_cast<uint8_t>(sprite.getCol());

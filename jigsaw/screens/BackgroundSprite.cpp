@@ -2,6 +2,7 @@
 #include "jigsaw/screens/BackgroundSprite.h"
 
 #include "jigsaw/PieceSprite.h"
+#include "lang/Lock.h"
 #include "platform/Shims.h"
 #include "util/Region.h"
 
@@ -46,6 +47,19 @@ void BackgroundSprite::drawChildSprites(window::Graphics* g, util::Region* regio
         drawShadowOf(*piece, *g);
     for (PieceSprite* piece : lifted)
         piece->drawSprite(*g);
+}
+
+std::vector<PieceSprite*> BackgroundSprite::pieceSnapshot() {
+    std::vector<PieceSprite*> pieces;
+    lang::Lock children(m_children, lang::Lock::NoRef);
+    pieces.reserve(static_cast<size_t>(m_children.size()));
+    for (int i = 0; i < m_children.size(); ++i) {
+        lang::Object* child = m_children.elementAtUnsafe(i);
+        if (!child || !child->typeof(PieceSprite::type())) continue;
+        child->addRef();
+        pieces.push_back(static_cast<PieceSprite*>(child));
+    }
+    return pieces;
 }
 
 } // namespace jigsaw

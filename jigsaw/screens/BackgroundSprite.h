@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
 #include "sprite/FancyContainer.h"
 
 namespace jigsaw {
@@ -30,6 +32,11 @@ public:
     // region (every child when region is null): every child but the lifted
     // pieces, then the lifted pieces' shadows, then the lifted pieces.
     void drawChildSprites(window::Graphics* g, util::Region* region) override;
+
+    // The pieces among the children, lowest first, each with a reference
+    // for the caller: a snapshot taken under the child list's lock, so that
+    // a reordering elsewhere cannot make a walk meet one piece twice.
+    std::vector<PieceSprite*> pieceSnapshot();
 
 protected:
     // Draws one lifted piece's shadow; tests watch the order through it.

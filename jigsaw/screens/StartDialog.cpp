@@ -346,6 +346,7 @@ void StartDialog::setSmooth() {
     m_smoothButton->setState(sprite::ButtonSprite::SELECTED);
     m_straightButton->setState(sprite::ButtonSprite::NORMAL);
     window::Graphics::setBezierSmoothness(kSmoothSmoothness);
+    m_style = CutSmooth;
     Side::setStyle(CutSmooth);
     setSkew(m_skew);
     requestCut();
@@ -355,6 +356,7 @@ void StartDialog::setStraight() {
     m_smoothButton->setState(sprite::ButtonSprite::NORMAL);
     m_straightButton->setState(sprite::ButtonSprite::SELECTED);
     window::Graphics::setBezierSmoothness(kSmoothSmoothness);
+    m_style = CutStraight;
     Side::setStyle(CutStraight);
     setSkew(m_skew);
     requestCut();
@@ -364,9 +366,28 @@ void StartDialog::setJagged() {
     m_smoothButton->setState(sprite::ButtonSprite::NORMAL);
     m_straightButton->setState(sprite::ButtonSprite::NORMAL);
     window::Graphics::setBezierSmoothness(kJaggedSmoothness);
+    m_style = CutJagged;
     Side::setStyle(CutJagged);
     setSkew(m_skew);
     requestCut();
+}
+
+void StartDialog::applySettings() {
+    sprite::User* user = m_canvas ? m_canvas->GetUser() : nullptr;
+    const bool rotation = user ? user->getIntOption("ROTATION", 0) != 0 : PieceSprite::getRotationAllowed();
+    PieceSprite::setRotationAllowed(rotation);
+    m_rotationMark->show(rotation);
+    switch (m_style) {
+    case CutStraight:
+        setStraight();
+        break;
+    case CutJagged:
+        setJagged();
+        break;
+    default:
+        setSmooth();
+        break;
+    }
 }
 
 void StartDialog::setSkew(int s) {

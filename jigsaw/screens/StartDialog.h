@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "jigsaw/Side.h"
 #include "sprite/FancyContainer.h"
 #include "util/RectangleNM.h"
 
@@ -80,6 +81,11 @@ public:
 
     // --- Read-only views for the canvas and tests ---
     int getSkew() const { return m_skew; }
+    CutStyleT getStyle() const { return m_style; }
+    // Puts the dialog's own choices back in force (cut style, skew and
+    // rotation): resuming a saved puzzle puts that puzzle's settings in
+    // force, and the next new puzzle must not inherit them.
+    void applySettings();
     int getPictureWidth() const { return m_pictureWidth; }
     int getPictureHeight() const { return m_pictureHeight; }
     int getMaxCols() const { return m_maxCols; }
@@ -118,6 +124,7 @@ private:
     sprite::ButtonSprite* m_rotationButton = nullptr;
     sprite::Sprite* m_rotationMark = nullptr;
     int32_t m_skew = 1;
+    CutStyleT m_style = CutSmooth;
     int32_t m_pictureWidth = 0;
     int32_t m_pictureHeight = 0;
     int32_t m_maxCols = 0;
