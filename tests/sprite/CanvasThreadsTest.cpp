@@ -181,11 +181,15 @@ TEST(InputPasses, HandOverEventsOneAtATime) {
     EXPECT_EQ(canvas->eventQueue().size(), 0);
 }
 
-// Waits as long as the machine needs; a hang is what the test run's own
-// time-out is for.
-template <class Done> void waitFor(Done done) {
-    while (!done())
+// Waits as long as any machine could need, far longer than any time-out of
+// the engine, so that only a thing that never comes fails.
+template <class Done> bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // Every wake-up here comes from a notify, so a wait or join that ran out its
@@ -199,10 +203,10 @@ TEST(InputThreadRun, HandlesAnEventQueuedWhileWaitingAndDiscardsTheRestAtStop) {
     ASSERT_NE(static_cast<RenderThread*>(render), nullptr);
 
     // The first pass sees the empty queue; the thread then waits.
-    waitFor([&] { return canvas->handled.load() >= 1; });
+    ASSERT_TRUE(eventually([&] { return canvas->handled.load() >= 1; }));
     int32_t timeouts = input->waitTimeouts();
     queue(*canvas, Event::MOUSE_DOWN);
-    waitFor([&] { return canvas->handled.load() >= 2; });
+    ASSERT_TRUE(eventually([&] { return canvas->handled.load() >= 2; }));
     EXPECT_EQ(input->waitTimeouts(), timeouts) << "the queued event's notify was lost";
 
     // Stop wakes the waiting thread and waits for both threads; what was
@@ -216,7 +220,7 @@ TEST(InputThreadRun, HandlesAnEventQueuedWhileWaitingAndDiscardsTheRestAtStop) {
         if (!thread->isActive()) {
             EXPECT_EQ(thread->joinTimeouts(), 0) << "a join missed its thread's end";
         }
-    waitFor([&] { return !input->isActive() && !render->isActive(); });
+    ASSERT_TRUE(eventually([&] { return !input->isActive() && !render->isActive(); }));
     EXPECT_EQ(input->waitTimeouts(), timeouts) << "the stop's notify was lost";
     EXPECT_TRUE(canvas->isStopped());
     EXPECT_EQ(canvas->eventQueue().size(), 0);
