@@ -32,7 +32,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone: the tests and benchmarks are built by `make test`.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target game
 	$(BUILD)/pelmaroo
 
 test: build
@@ -46,20 +48,23 @@ test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The engine's threads under ThreadSanitizer: the canvas, its threads, the
-# loader and the end-to-end run of a tiny game on a virtual display.
-TSAN_TESTS := EndToEnd*:CanvasThreads*:InputPasses*:InputThreadRun*:Render*:Loader*:GameCanvas*:CanvasWindow*:User*
+# Every test under ThreadSanitizer, run by CTest as `make test` runs them:
+# the threaded ones are the point (the class library's monitors and
+# threads, the main task's queue and blocking calls, the preferences' and
+# the options store's writers, the mixer's output thread, the canvas and its
+# threads, the loader, a tiny game end to end on a virtual display), and the
+# others cost seconds.
 $(TSAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DPELMAROO_TSAN=ON -DPELMAROO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # ThreadSanitizer's runtime cannot live with the address-space randomisation
-# of recent kernels, so its programs (the build's tools too) run without it.
+# of recent kernels, so its programs (the build's tools too) run without it;
+# the setting passes on to every program CTest starts.
 NO_ASLR := setarch $(shell uname -m) -R
 test-tsan: deps $(TSAN_BUILD)/build.ninja
-	$(NO_ASLR) cmake --build $(TSAN_BUILD) -j $(JOBS) --target sprite_tests
+	$(NO_ASLR) cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-		SDL_AUDIODRIVER=dummy PELMAROO_RESOURCES=$$PWD/Resources \
-		$(NO_ASLR) xvfb-run -a tests/sprite_tests --gtest_filter='$(TSAN_TESTS)'
+		$(NO_ASLR) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/pelmaroo_bench

@@ -91,13 +91,20 @@ int32_t Object::heldDepth() const {
 void Object::wait() { wait(platform::kWaitForever); }
 
 void Object::wait(long ms) {
+    timedWait(ms);
+}
+
+bool Object::timedWait(long ms) {
+    // The semaphore is made before the monitor is left, so that a notifier
+    // who takes the monitor after us always finds it.
     platform::Semaphore& s = semaphore();
     const int32_t depth = heldDepth();
     for (int32_t i = 0; i < depth; ++i)
         unsync();
-    s.wait(ms);
+    const bool notified = s.wait(ms);
     for (int32_t i = 0; i < depth; ++i)
         sync();
+    return notified;
 }
 
 void Object::notify() {

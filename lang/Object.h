@@ -40,6 +40,12 @@ public:
     void wait(long ms) override;
     void notify() override;
     void notifyAll() override;
+    // wait(ms) that tells how it ended: true when a notify ended it (possibly
+    // one left pending from before), false when its time ran out. A waiter
+    // for a condition tests the condition under this monitor before every
+    // wait, in a loop: a notify given before the first wait is lost, and one
+    // left pending ends a wait early.
+    bool timedWait(long ms);
     // Whether name (compared without regard to case) is the bare name of
     // this object's class or of one of its bases.
     virtual bool typeof(const char* name) const;

@@ -4,6 +4,7 @@
 #include "lang/Exception.h"
 #include "lang/Lock.h"
 #include "lang/String.h"
+#include "platform/Semaphore.h"
 #include "platform/Shims.h"
 
 #include <chrono>
@@ -96,8 +97,26 @@ void Thread::runTask(Thread* thread, uint32_t generation) {
 void Thread::join(long ms) {
     if (!isActive())
         return;
+    using Clock = std::chrono::steady_clock;
+    const long limit = ms == 0 ? kDefaultJoinMs : ms;
+    const bool forever = limit >= platform::kWaitForever;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(forever ? 0 : limit);
+    // The flag is tested under the monitor, where the task clears it and
+    // then notifies: an end before the wait is seen by the test, and an end
+    // during it finds the semaphore the wait made. A notify left over from
+    // an earlier end ends a wait early, hence the loop.
     Lock lock(*this, Lock::NoRef);
-    wait(ms == 0 ? kDefaultJoinMs : ms);
+    while (isActive()) {
+        long left = platform::kWaitForever;
+        if (!forever) {
+            const auto rest =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (rest <= 0) return;
+            left = static_cast<long>(rest);
+        }
+        if (!timedWait(left)) m_joinTimeouts.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void Thread::sleep(long ms) {

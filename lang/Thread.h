@@ -18,8 +18,9 @@ namespace lang {
 // outlives its task.
 //
 // Threads: start, join and isActive may be called from any thread. The
-// active flag is written by the starter and by the task; the end of the task
-// is announced under the object's own monitor.
+// active flag is written by the starter and by the task; the task's last
+// clearing of it and the end notification happen under the object's own
+// monitor, where join tests it.
 class Thread : public Object, public Runnable {
 public:
     // For subclasses that override run().
@@ -48,11 +49,14 @@ public:
     // Starts a task that runs run(); nothing while the thread is active.
     void start();
     bool isActive() const { return m_active.load(std::memory_order_acquire); }
-    // Waits once, at most ms milliseconds (3003 when ms is 0), for the end
-    // of the task; returns at once when the thread is not active. The end
-    // notification is lost when the task ends before the wait begins, so
-    // callers use short time-outs.
+    // Waits at most ms milliseconds (3003 when ms is 0) for the end of the
+    // task, and no longer than that end; returns at once when the thread is
+    // not active.
     void join(long ms);
+    // How many of the waits of joins on this thread ran out their time. The
+    // task was then still running, unless its end notification was missed;
+    // tests tell the two apart by whether the thread is still active.
+    int32_t joinTimeouts() const { return m_joinTimeouts.load(std::memory_order_relaxed); }
     // Threads are not stopped from outside; this does nothing.
     void stop() {}
     // Blocks the calling thread until ms milliseconds from now, without
@@ -67,6 +71,7 @@ private:
     // Counts the starts. A task that still finishes after the thread was
     // started again must not clear the new task's active flag.
     std::atomic<uint32_t> m_generation{0};
+    std::atomic<int32_t> m_joinTimeouts{0};
 };
 
 } // namespace lang

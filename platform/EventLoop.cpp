@@ -215,6 +215,19 @@ int EventLoop::removePosted(uint32_t eventClass, uint32_t kind) {
     return static_cast<int>(removed.size());
 }
 
+int EventLoop::discardPosted() {
+    // Destroyed outside the lock, for the same reason as withdrawn work.
+    std::vector<PostedEvent> dropped;
+    {
+        std::lock_guard<std::mutex> lock(gPostMutex);
+        for (std::deque<PostedEvent>& queue : gPosted) {
+            std::move(queue.begin(), queue.end(), std::back_inserter(dropped));
+            queue.clear();
+        }
+    }
+    return static_cast<int>(dropped.size());
+}
+
 void EventLoop::wake() {
     const uint32_t type = gWakeType.load(std::memory_order_acquire);
     if (type == 0 || gWakePending.exchange(true, std::memory_order_acq_rel))

@@ -30,7 +30,8 @@ struct PostedEvent {
 // nothing to do the loop sleeps in SDL until an event arrives, a timer falls
 // due or another thread wakes it (posting, a blocking call, quit).
 //
-// Threads: post, removePosted, quit and wake may be called from any thread.
+// Threads: post, removePosted, discardPosted, quit and wake may be called
+// from any thread.
 // Everything else belongs to the main task. Called on another thread, run
 // returns at once, runFor only sleeps and dispatchOne only waits for its
 // time-out, since no other thread has an event loop.
@@ -44,6 +45,9 @@ public:
     // Withdraws every queued, not yet dispatched item of that class and kind;
     // answers how many were withdrawn.
     static int removePosted(uint32_t eventClass, uint32_t kind);
+    // Drops every queued item unrun, as at the end of the program, so that
+    // what their actions hold is let go; answers how many were dropped.
+    static int discardPosted();
 
     // Runs the loop until quit() is called. A quit asked for while no run()
     // is active ends the next run() at once.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ModulePlayer.h"
 
+#include <sys/stat.h>
 #include <xmp.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -19,6 +21,25 @@ struct ModulePlayer::Impl {
     }
 };
 
+namespace {
+
+// libxmp 4.5 sets the process's file mode mask to 0177 for the temporary
+// file some of its loaders make (a damaged module can send it there) and
+// never restores it, after which every folder the program makes lacks its
+// search bit. The mask is set and restored around each load under one lock,
+// so that two loads at once cannot restore each other's mask; meanwhile
+// files made by other threads come out private, never open.
+int loadKeepingModeMask(xmp_context context, const unsigned char* data, std::size_t size) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    const mode_t saved = umask(0077);
+    const int result = xmp_load_module_from_memory(context, data, static_cast<long>(size));
+    umask(saved);
+    return result;
+}
+
+} // namespace
+
 ModulePlayer::ModulePlayer(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 
 ModulePlayer::~ModulePlayer() = default;
@@ -27,7 +48,7 @@ std::unique_ptr<ModulePlayer> ModulePlayer::load(const unsigned char* data, std:
     if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
     xmp_context context = xmp_create_context();
     if (!context) return nullptr;
-    if (xmp_load_module_from_memory(context, data, static_cast<long>(size)) != 0) {
+    if (loadKeepingModeMask(context, data, size) != 0) {
         xmp_free_context(context);
         return nullptr;
     }

@@ -6,7 +6,10 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/MainTask.h"
+#include "platform/Rect.h"
 #include "platform/Semaphore.h"
+#include "platform/Surface.h"
+#include "platform/Window.h"
 
 #include <atomic>
 #include <chrono>
@@ -198,6 +201,22 @@ int strcmpi(const char* a, const char* b) {
         if (ca == 0)
             return 0;
     }
+}
+
+platform::Surface* CreateGWorld(const platform::Rect& bounds) {
+    // Worlds can be made on any thread here, so no main-task call is needed.
+    platform::Rect copy = bounds;
+    return static_cast<platform::Surface*>(RemoteCallCreateGWorld(&copy));
+}
+
+void* RemoteCallCreateGWorld(void* bounds) {
+    if (!bounds) return nullptr;
+    const auto& r = *static_cast<const platform::Rect*>(bounds);
+    return platform::Surface::create(int{r.right} - r.left, int{r.bottom} - r.top);
+}
+
+bool IsIconic(WindowRef window) {
+    return window && window->isCollapsed();
 }
 
 void PostQuitMessage(long) { platform::EventLoop::quit(); }

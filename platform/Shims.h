@@ -12,8 +12,14 @@ class String;
 
 namespace platform {
 class Semaphore;
+class Surface;
+class Window;
 struct CriticalRegion;
+struct Rect;
 } // namespace platform
+
+// A window of the desktop, as the windows' shims take it.
+using WindowRef = platform::Window*;
 
 // --- Main task -------------------------------------------------------------
 
@@ -99,6 +105,16 @@ long WaitForSingleObject(platform::Semaphore* semaphore, unsigned long ms);
 // thread of the process.
 unsigned long GetCurrentThreadId();
 
+// --- Offscreen worlds ------------------------------------------------------
+
+// A new offscreen world of the bounds' size, 32 bits per pixel, cleared to
+// 0; the caller owns it. Made on the calling thread, which may be any.
+// Null when the size is empty or not allowed, or the memory cannot be had.
+platform::Surface* CreateGWorld(const platform::Rect& bounds);
+// The making itself, shaped for CallFromMainTask: bounds points to a
+// platform::Rect; answers the new world as CreateGWorld does.
+void* RemoteCallCreateGWorld(void* bounds);
+
 // --- Output, strings and bits ----------------------------------------------
 
 // Writes exactly the bytes of text to standard error.
@@ -117,7 +133,11 @@ inline unsigned int _rotr(unsigned int value, int n) {
 }
 } // namespace lang
 
-// --- Quitting --------------------------------------------------------------
+// --- Windows and quitting --------------------------------------------------
+
+// Whether the window is collapsed (the desktop's minimised state); false for
+// no window. From any thread.
+bool IsIconic(WindowRef window);
 
 // Ends the application's event loop; the code is not used.
 void PostQuitMessage(long code);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -137,6 +138,19 @@ void Window::ensureVideo() {
         return;
     }
     gVideoReady = true;
+    // The program composes every frame in software and hands over only the
+    // changed rectangles. On X11, SDL would by default carry the window's
+    // pixels through an OpenGL texture instead, which uploads the whole
+    // window at every update and, on a machine without a GPU, loads a
+    // software OpenGL stack. Measured on Xvfb with a 1024 x 768 window:
+    // through OpenGL 160-240 ms to the first frame, 110 MB resident, 4.3 ms
+    // to show a 100 x 100 area and 5-8 ms for the whole window; straight to
+    // X (shared memory) 17-31 ms, 14 MB, 0.02 ms and 0.5-0.9 ms. Other
+    // drivers keep SDL's choice: some have no framebuffer of their own, and
+    // a user's own setting of the variable still wins over this one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Typed characters come as text events, composed by the desktop's
     // keyboard layout.
     SDL_StartTextInput();

@@ -47,7 +47,10 @@ void InputThread::pass() {
 void InputThread::waitForEvent() {
     util::Vector& queue = m_canvas->eventQueue();
     lang::Lock lock(queue, lang::Lock::NoRef);
-    while (queue.size() == 0 && !killed()) queue.wait(kWaitMs);
+    // Both conditions are tested under the queue's monitor, where setEvent
+    // and stop notify, so neither notify can come between test and wait.
+    while (queue.size() == 0 && !killed())
+        if (!queue.timedWait(kWaitMs)) m_waitTimeouts.fetch_add(1, std::memory_order_relaxed);
 }
 
 void InputThread::drainQueue() {

@@ -36,6 +36,10 @@ public:
     void pass();
     // Waits until the queue holds an event or the thread is killed.
     void waitForEvent();
+    // How many of those waits ran out their time without a notify. A queued
+    // event and a stop both notify, so a count that grows while they come
+    // shows a wake-up that was lost, however slow the machine.
+    int32_t waitTimeouts() const { return m_waitTimeouts.load(std::memory_order_relaxed); }
     // Drops every queued event.
     void drainQueue();
 
@@ -45,6 +49,7 @@ public:
 private:
     GameCanvas* m_canvas;
     std::atomic<bool> m_killed{false};
+    std::atomic<int32_t> m_waitTimeouts{0};
 };
 
 } // namespace sprite

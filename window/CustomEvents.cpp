@@ -24,10 +24,14 @@ void PostCustomEvent(Component* target, const CarbonEvent& ev, platform::EventPr
     // The reference goes with the posted work, also when it is withdrawn
     // unrun.
     std::shared_ptr<Component> held(target, [](Component* c) { c->release(); });
+    // A sound command's clip is held the same way.
+    std::shared_ptr<AudioClip> clip;
+    if (ev.eventClass == kEventClassQvtz && isSoundCommand(ev.kind) && ev.data)
+        clip = holdClip(static_cast<AudioClip*>(ev.data));
     platform::PostedEvent posted;
     posted.eventClass = ev.eventClass;
     posted.kind = ev.kind;
-    posted.action = [held, ev] { DispatchCustomEvent(held.get(), ev); };
+    posted.action = [held, clip, ev] { DispatchCustomEvent(held.get(), ev); };
     platform::EventLoop::post(std::move(posted), priority);
     if (ev.semaphore && isSoundCommand(ev.kind) && !platform::isMainThread())
         ev.semaphore->wait(kSoundPostWaitMs);
@@ -37,8 +41,8 @@ int DispatchCustomEvent(Component* target, const CarbonEvent& ev) {
     int answer = eventNotHandledErr;
     for (Component* c = target; c && answer == eventNotHandledErr; c = c->getParent())
         answer = c->handleCarbonEvent(ev);
-    // A sound command nobody took still plays, so that the clip's reference
-    // and the poster's semaphore stay balanced.
+    // A sound command nobody took still plays, so that the poster's
+    // semaphore is signalled.
     if (answer == eventNotHandledErr && ev.eventClass == kEventClassQvtz && isSoundCommand(ev.kind) && ev.data) {
         runSoundCommand(ev.kind, static_cast<AudioClip*>(ev.data), ev.semaphore);
         answer = noErr;

@@ -46,7 +46,8 @@ struct CarbonEvent {
     uint32_t kind = 0;
     // The direct parameter: the theme cursor number of kind 1.
     unsigned long direct = 0;
-    // The pointer parameter: the clip of a sound command.
+    // The pointer parameter: the clip of a sound command, which the posted
+    // event holds a reference to.
     void* data = nullptr;
     // Signalled by the handler of a sound command; may be null.
     platform::Semaphore* semaphore = nullptr;
@@ -68,8 +69,9 @@ inline bool isQuitCommand(const CarbonEvent& ev) {
 }
 
 // Posts ev for target's handler to the main task, where it runs in the
-// order posted (within its priority). The target is kept alive until the
-// event has run. From any thread; never waits, except that a poster other
+// order posted (within its priority). The target, and the clip of a sound
+// command, are kept alive until the event has run, is withdrawn unrun or is
+// dropped with the queue. From any thread; never waits, except that a poster other
 // than the main task waits at most 5 ms on the event's semaphore, when it
 // has one, for the main task to take a sound command.
 void PostCustomEvent(Component* target, const CarbonEvent& ev,

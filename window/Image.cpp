@@ -143,6 +143,11 @@ bool Image::makeSystemObj() {
     return true;
 }
 
+void* Image::RemoteMakeGWorld(void* image) {
+    auto* target = static_cast<Image*>(image);
+    return target && target->makeSystemObj() ? target->gworld() : nullptr;
+}
+
 platform::PixelBuffer Image::bitMapForCopyBits() {
     if (!m_pixels || !makeSystemObj()) return platform::PixelBuffer{};
     return platform::PixelBuffer::of(*m_world);

@@ -73,6 +73,9 @@ public:
     // image has a world afterwards; when the world cannot be made, the heap
     // pixels stay as they were.
     bool makeSystemObj();
+    // makeSystemObj shaped for CallFromMainTask: image points to an Image;
+    // answers its world, or null when it cannot have one.
+    static void* RemoteMakeGWorld(void* image);
     // The pixels of the image's world as a copy source, after giving the
     // image a world; empty when it cannot have one.
     platform::PixelBuffer bitMapForCopyBits();

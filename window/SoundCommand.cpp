@@ -6,6 +6,7 @@
 #include "platform/Semaphore.h"
 #include "window/AudioClip.h"
 
+#include <memory>
 #include <mutex>
 
 namespace window {
@@ -26,13 +27,21 @@ platform::Semaphore* commandSemaphore() {
 
 } // namespace
 
-void PostCarbonEvent(unsigned long kind, AudioClip* clip) {
+std::shared_ptr<AudioClip> holdClip(AudioClip* clip) {
     clip->addRef();
+    return std::shared_ptr<AudioClip>(clip, [](AudioClip* c) { c->release(); });
+}
+
+void PostCarbonEvent(unsigned long kind, AudioClip* clip) {
     platform::Semaphore* semaphore = commandSemaphore();
     platform::PostedEvent event;
     event.eventClass = kEventClassQvtz;
     event.kind = static_cast<uint32_t>(kind);
-    event.action = [kind, clip, semaphore] { runSoundCommand(kind, clip, semaphore); };
+    // The reference goes with the command: it is let go when the command
+    // has run, when it is withdrawn unrun, or when the queue is dropped.
+    event.action = [kind, held = holdClip(clip), semaphore] {
+        runSoundCommand(kind, held.get(), semaphore);
+    };
     platform::EventLoop::post(std::move(event), platform::EventPriority::High);
     if (!platform::isMainThread()) semaphore->wait(kPostWaitMs);
 }
@@ -55,7 +64,6 @@ void runSoundCommand(unsigned long kind, AudioClip* clip, platform::Semaphore* s
         break;
     }
     if (semaphore) semaphore->signal();
-    clip->release();
 }
 
 } // namespace window

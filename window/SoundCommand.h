@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 class Semaphore;
@@ -28,16 +29,20 @@ extern void* gTarget;
 // post and shared by all of them.
 extern platform::Semaphore* gSemaphore;
 
-// Posts a sound command for clip to the main task at high priority, holding
-// a reference to the clip until the command has run. From any thread; a
-// thread other than the main task then waits at most 5 ms for the main task
-// to run a command (not necessarily this one), while the main task does not
-// wait at all: its commands run when its loop next dispatches.
+// A new reference to clip, released when the last copy goes.
+std::shared_ptr<AudioClip> holdClip(AudioClip* clip);
+
+// Posts a sound command for clip to the main task at high priority. The
+// command holds a reference to the clip until it has run, is withdrawn
+// unrun or is dropped with the queue. From any thread; a thread other than
+// the main task then waits at most 5 ms for the main task to run a command
+// (not necessarily this one), while the main task does not wait at all:
+// its commands run when its loop next dispatches.
 void PostCarbonEvent(unsigned long kind, AudioClip* clip);
 
 // The main task's side of a sound command: runs the clip's safe operation
-// for kind, signals semaphore (when there is one) and releases the clip's
-// reference that the post took.
+// for kind and signals semaphore (when there is one). The clip's reference
+// belongs to the command that calls this.
 void runSoundCommand(unsigned long kind, AudioClip* clip, platform::Semaphore* semaphore);
 
 } // namespace window

@@ -51,6 +51,13 @@ bool skipPayload(io::InputStream& stream, int32_t length) {
     return stream.read() >= 0;
 }
 
+// The pack id is a key, never shown, and stays whole.
+lang::String shownName(const lang::String& text) {
+    lang::String shown = text;
+    if (shown.length() > kMaxShownText) shown.truncate(kMaxShownText);
+    return shown;
+}
+
 bool isTag(const lang::String& tag, const char* known) {
     return strcmpi(tag, known) == 0;
 }
@@ -96,9 +103,9 @@ bool JigInfo::ReadInfo(const lang::String& path) {
     return scan(stream);
 }
 
-// Every length is checked against what the file really holds: a record that
-// runs past the end, a cut record header or a tag with a NUL in it refuses
-// the file, so that no position kept here points outside it.
+// A payload that runs past the end of the file refuses it, so that no
+// position kept here points outside the file. A file that ends inside a
+// record's tag or length ends the records there, as its end would.
 bool JigInfo::scan(io::InputStream& stream) {
     lang::String tag;
     if (ReadFourCC(stream, tag) < 4 || strcmpi(tag, JIGCOMP_MAGIC_KEY) != 0) return false;
@@ -109,11 +116,11 @@ bool JigInfo::scan(io::InputStream& stream) {
     bool seenVersion = false, seenName = false, seenDescription = false, seenPackId = false,
          seenPackName = false, seenThumb = false, seenPicture = false;
     for (;;) {
-        const int tagBytes = ReadFourCC(stream, tag);
-        if (tagBytes == 0) break;
-        if (tagBytes < 4 || tag.length() < 4) return false;
+        // A NUL in a tag ends it early; such a tag names no known record,
+        // so its record is skipped by its length.
+        if (ReadFourCC(stream, tag) < 4) break;
         int length = 0;
-        if (ReadInt(stream, length) < 4) return false;
+        if (ReadInt(stream, length) < 4) break;
         position += 8;
         if (length < 0 || length > kMaxRecordLength) return false;
 
@@ -133,16 +140,16 @@ bool JigInfo::scan(io::InputStream& stream) {
             if (ReadString(stream, text, length) < length) return false;
             position += length;
             if (isTag(tag, JIGCOMP_DISP_NAME)) {
-                name = text;
+                name = shownName(text);
                 seenName = true;
             } else if (isTag(tag, JIGCOMP_DESCRIPTION)) {
-                description = text;
+                description = shownName(text);
                 seenDescription = true;
             } else if (isTag(tag, JIGCOMP_PACK_ID)) {
                 packId = text;
                 seenPackId = true;
             } else if (isTag(tag, JIGCOMP_PACK_NAME)) {
-                packName = text;
+                packName = shownName(text);
                 seenPackName = true;
             }
         } else if (isTag(tag, JIGCOMP_DESKTOP_PICTURE)) {
@@ -171,7 +178,7 @@ bool JigInfo::scan(io::InputStream& stream) {
 
     if (!seenVersion || !seenName || !seenDescription || !seenPackId || !seenThumb || !seenPicture)
         return false;
-    if (!seenPackName) packName = packId;
+    if (!seenPackName) packName = shownName(packId);
     if (version >= 5) {
         packCode = 0;
         for (int i = 0; i < 4; ++i) {

@@ -34,6 +34,9 @@ inline constexpr const char* JIGCOMP_IMAGE = "PIMG";
 
 // The longest record payload a puzzle file may hold.
 inline constexpr int32_t kMaxRecordLength = 0x200000;
+// The texts the gallery shows (name, description, pack name) are cut to this
+// many bytes when read.
+inline constexpr int kMaxShownText = 255;
 
 // What one puzzle file holds: its texts and where its two pictures lie. A
 // plain record owned by whoever embeds it; it holds positions, never an
@@ -44,8 +47,8 @@ class JigInfo {
 public:
     JigInfo() = default;
 
-    // Scans the header and the records; true when the file is a complete,
-    // well-formed puzzle file. Image payloads are skipped, not read. A file
+    // Scans the header and the records; true when the file holds every
+    // required record whole. Image payloads are skipped, not read. A file
     // that cannot be opened throws the stream's "Error Opening " exception.
     bool ReadInfo(const lang::String& path);
     // A new image (the caller's reference) from the thumbnail's bytes.
@@ -61,6 +64,7 @@ public:
     static void GetJPEG(const lang::String& path, lang::ByteArray& bytes);
 
     int32_t version = 0;
+    // The shown texts are cut to kMaxShownText bytes; the pack id is whole.
     lang::String name;
     lang::String description;
     lang::String packId;

@@ -50,18 +50,20 @@ bool JigWriter::build(std::vector<unsigned char>& out, std::string& error) const
     const struct {
         const char* what;
         const lang::String& text;
-    } texts[] = {{"name", name},
-                 {"description", description},
-                 {"image address", imageUrl},
-                 {"pack id", packId},
-                 {"pack name", packName}};
+        int longest;
+    } texts[] = {{"name", name, kMaxShownText},
+                 {"description", description, kMaxShownText},
+                 {"image address", imageUrl, kMaxRecordLength},
+                 {"pack id", packId, kMaxRecordLength},
+                 {"pack name", packName, kMaxShownText}};
     for (const auto& t : texts) {
         // A reader cuts a text at its first NUL.
         if (hasNul(t.text)) {
             error = std::string("the ") + t.what + " holds a NUL character";
             return false;
         }
-        if (t.text.length() > kMaxRecordLength) {
+        // A reader cuts the texts it shows to kMaxShownText bytes.
+        if (t.text.length() > t.longest) {
             error = std::string("the ") + t.what + " is too long";
             return false;
         }

@@ -19,7 +19,8 @@ class JigWriter {
 public:
     // The file's bytes. Answers false, with the reason in error, when the
     // contents cannot make a file that reads back: a version below 3, a
-    // text with a NUL in it, or a payload longer than kMaxRecordLength.
+    // text with a NUL in it, a shown text longer than kMaxShownText, or a
+    // payload longer than kMaxRecordLength.
     bool build(std::vector<unsigned char>& out, std::string& error) const;
     // Builds the file and writes it to path through a temporary file that
     // replaces path only once complete.

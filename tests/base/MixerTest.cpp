@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -491,6 +493,34 @@ TEST(PcmSampleTest, ChunksClaimingMoreThanTheFileHoldsGiveWhatItHolds) {
         EXPECT_EQ(std::vector<float>(sample->frames(), sample->frames() + sample->frameCount()),
                   std::vector<float>(honest->frames(), honest->frames() + 200));
     }
+}
+
+// libxmp 4.5 sets the process's file mode mask to 0177 for the temporary
+// file some of its loaders make, and leaves it so: every folder made after
+// such a load would lack its search bit. A module cut after its header
+// takes that road.
+TEST_F(SoundKitTest, ModuleLoadsKeepTheFileModeMask) {
+    const std::vector<unsigned char> mod = testsupport::squareWaveMod();
+    const std::vector<unsigned char> junk(300, 0xA5);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"whole module", mod},
+        {"module cut after its header", {mod.begin(), mod.begin() + 1084}},
+        {"module cut in its header", {mod.begin(), mod.begin() + 600}},
+        {"junk", junk},
+    };
+    const mode_t before = umask(0027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (const SoundId id = SoundKit::loadModule(c.bytes.data(), c.bytes.size()))
+            SoundKit::freeSound(id);
+        const mode_t now = umask(0027);
+        EXPECT_EQ(now, mode_t{0027});
+    }
+    umask(before);
 }
 
 // Starting with each output; CTest runs the tests with SDL's dummy driver.

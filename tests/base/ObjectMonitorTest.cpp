@@ -60,22 +60,16 @@ TEST(ObjectMonitor, EnteredTwiceAndLeftTwiceLetsAnotherThreadIn) {
 TEST(ObjectMonitor, NotifyBeforeTheFirstWaitIsLost) {
     lang::Object o;
     o.notify();
-    const auto start = Clock::now();
-    o.wait(100);
-    EXPECT_GE(msSince(start), 95);
+    EXPECT_FALSE(o.timedWait(100)) << "the wait ran out its time";
 }
 
 TEST(ObjectMonitor, OnePendingNotifyEndsOnlyTheNextWait) {
     lang::Object o;
-    o.wait(1); // makes the semaphore
+    EXPECT_FALSE(o.timedWait(1)); // makes the semaphore
     o.notify();
     o.notify();
-    auto start = Clock::now();
-    o.wait(1000);
-    EXPECT_LT(msSince(start), 500);
-    start = Clock::now();
-    o.wait(100);
-    EXPECT_GE(msSince(start), 95);
+    EXPECT_TRUE(o.timedWait(60000));
+    EXPECT_FALSE(o.timedWait(100));
 }
 
 TEST(ObjectMonitor, WaitAtDepthThreeLetsOthersInAndRestoresTheDepth) {

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
+#include "platform/Shims.h"
 #include "lang/System.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
+#include "platform/Rect.h"
 #include "platform/Semaphore.h"
-#include "platform/Shims.h"
+#include "platform/Surface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -138,6 +142,55 @@ TEST(Shims, WaitForSingleObjectTimesOutOrTakesTheSignal) {
     EXPECT_EQ(WaitForSingleObject(&semaphore, 0x7FFFFFFF), kWaitSignalled);
     EXPECT_EQ(WaitForSingleObject(&semaphore, 0), kWaitTimedOut);
     EXPECT_LT(msSince(start), 1000);
+}
+
+// A world of the bounds' size (right and bottom exclusive), cleared, made on
+// whichever thread asks; empty or oversized bounds make none.
+TEST(Shims, CreateGWorldMakesAClearedWorldOfTheBoundsSize) {
+    struct Case {
+        const char* what;
+        platform::Rect bounds; // top, left, bottom, right
+        int width;             // 0: no world
+        int height;
+    };
+    const Case cases[] = {
+        {"at the origin", {0, 0, 3, 5}, 5, 3},
+        {"offset", {10, 20, 60, 120}, 100, 50},
+        {"negative corner", {-4, -8, 4, 8}, 16, 8},
+        {"empty", {5, 5, 5, 9}, 0, 0},
+        {"upside down", {9, 0, 5, 4}, 0, 0},
+        {"wider than allowed", {0, -32768, 1, 32767}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<platform::Surface> world(CreateGWorld(c.bounds));
+        if (c.width == 0) {
+            EXPECT_EQ(world, nullptr);
+            continue;
+        }
+        ASSERT_NE(world, nullptr);
+        EXPECT_EQ(world->width(), c.width);
+        EXPECT_EQ(world->height(), c.height);
+        EXPECT_EQ(world->rowBytes(), c.width * 4);
+        const uint32_t* p = world->pixels();
+        EXPECT_TRUE(std::all_of(p, p + c.width * c.height, [](uint32_t v) { return v == 0; }));
+    }
+    // Through the main-task call from another thread, as the class library's
+    // design routes it, the same making answers a world the caller owns.
+    platform::Rect bounds{0, 0, 2, 7};
+    void* made = nullptr;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        made = CallFromMainTask(&RemoteCallCreateGWorld, &bounds);
+        done = true;
+    });
+    while (!done)
+        platform::EventLoop::dispatchOne(0.01);
+    other.join();
+    std::unique_ptr<platform::Surface> world(static_cast<platform::Surface*>(made));
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->width(), 7);
+    EXPECT_EQ(world->height(), 2);
 }
 
 TEST(Shims, ThreadIdsAreStableAndDistinct) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "lang/Thread.h"
 #include "lang/Exception.h"
 #include "lang/Runnable.h"
 #include "lang/String.h"
-#include "lang/Thread.h"
+#include "lang/TRelease.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,31 @@ TEST(Thread, JoinReturnsAtOnceWhenNotStartedAndAtItsTimeOutOtherwise) {
     body->open = true;
     EXPECT_TRUE(waitUntilInactive(*body));
     body->release();
+}
+
+// Wherever the task's end falls against a join (before it, between its
+// look at the thread and its wait, during the wait), the join returns on
+// that end instead of running out its time.
+TEST(Thread, JoinNeverMissesTheEnd) {
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        lang::TRelease<Body> body(new Body(Body::Ends::Normally));
+        body->open = true;
+        body->start();
+        // The body returns right after it counts its run, so the end comes
+        // within moments of this, at a varying distance.
+        while (body->runs == 0)
+            std::this_thread::yield();
+        for (int k = 0; k < i % 8; ++k)
+            std::this_thread::yield();
+        body->join(5000);
+        // Still active only when the machine was too slow to end the task
+        // in time; a join whose thread had ended must have been woken.
+        if (!body->isActive()) {
+            ASSERT_EQ(body->joinTimeouts(), 0);
+        }
+        ASSERT_TRUE(waitUntilInactive(*body, 60000));
+    }
 }
 
 TEST(Thread, ReleasesItsRunnableButNeverItself) {

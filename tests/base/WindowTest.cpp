@@ -6,6 +6,7 @@
 #include "platform/Cursor.h"
 #include "platform/EventLoop.h"
 #include "platform/MainTask.h"
+#include "platform/Shims.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -451,6 +452,19 @@ TEST_F(WindowTest, MouseAndWindowEventsReachTheHandler) {
     ASSERT_FALSE(m_handler.areas.empty());
     EXPECT_TRUE(sameArea(m_handler.areas.back(), areaOf({Box{0, 0, 300, 200}})));
     EXPECT_FALSE(m_handler.offMainTask);
+}
+
+// The shim answers the window's collapsed state as the desktop last told it.
+TEST_F(WindowTest, IsIconicAnswersWhetherTheWindowIsCollapsed) {
+    open(200, 100);
+    EXPECT_FALSE(IsIconic(m_window.get()));
+    push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    drain();
+    EXPECT_TRUE(IsIconic(m_window.get()));
+    push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    drain();
+    EXPECT_FALSE(IsIconic(m_window.get()));
+    EXPECT_FALSE(IsIconic(nullptr));
 }
 
 TEST_F(WindowTest, CloseAndQuit) {

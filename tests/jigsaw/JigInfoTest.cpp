@@ -138,6 +138,38 @@ TEST_F(JigInfoTest, ReadsTheFormsAFileMayTake) {
          [](const jighandler::JigInfo& info) { EXPECT_STREQ(info.packId, "PK01"); }},
         {"longest record", jigBytes(with(standardRecords(), {"BIGR", std::string(0x200000, 'x')})),
          true, none},
+        {"tag with a NUL: an unknown record",
+         jigBytes(with(standardRecords(), {"DN\0M"s, "Other"})), true,
+         [](const jighandler::JigInfo& info) { EXPECT_STREQ(info.name, "Harbour"); }},
+        {"tag of NULs", jigBytes(with(standardRecords(), {"\0\0\0\0"s, "x"})), true, none},
+        // The end of the file inside a record's tag or length ends the
+        // records, as the end of the file does between records.
+        {"ends inside a tag", jigBytes(standardRecords()) + "DN", true, none},
+        {"ends inside a length", jigBytes(standardRecords()) + "DNAM\x03\x00"s, true,
+         [](const jighandler::JigInfo& info) { EXPECT_STREQ(info.name, "Harbour"); }},
+        {"ends inside the tag of a required record",
+         jigBytes(without(standardRecords(), "PIMG")) + "PIM", false, none},
+        {"long texts",
+         jigBytes(with(with(with(without(without(standardRecords(), "DNAM"), "DESC"),
+                                 {"DNAM", std::string(300, 'n')}),
+                            {"DESC", std::string(256, 'd')}),
+                       {"PKNM", std::string(1000, 'p')})),
+         true,
+         [](const jighandler::JigInfo& info) {
+             EXPECT_EQ(info.name.length(), 255);
+             EXPECT_EQ(info.description.length(), 255);
+             EXPECT_EQ(info.packName.length(), 255);
+             EXPECT_EQ(info.name.charAt(254), 'n');
+         }},
+        {"long pack id as the pack name",
+         jigBytes(with(without(standardRecords(), "PKID"), {"PKID", std::string(300, 'k')})), true,
+         [](const jighandler::JigInfo& info) {
+             EXPECT_EQ(info.packId.length(), 300);
+             EXPECT_EQ(info.packName.length(), 255);
+         }},
+        {"text of exactly 255 bytes",
+         jigBytes(with(without(standardRecords(), "DNAM"), {"DNAM", std::string(255, 'n')})), true,
+         [](const jighandler::JigInfo& info) { EXPECT_EQ(info.name.length(), 255); }},
         {"no version", jigBytes(without(standardRecords(), "JVER")), false, none},
         {"no name", jigBytes(without(standardRecords(), "DNAM")), false, none},
         {"no description", jigBytes(without(standardRecords(), "DESC")), false, none},
@@ -154,8 +186,8 @@ TEST_F(JigInfoTest, ReadsTheFormsAFileMayTake) {
     }
 }
 
-// Lengths are checked against the file itself, so that nothing is read
-// outside it and no position outside it is kept.
+// Payload lengths are checked against the file itself, so that nothing is
+// read outside it and no position outside it is kept.
 TEST_F(JigInfoTest, RefusesDamagedFiles) {
     const std::string good = jigBytes(standardRecords());
     const struct {
@@ -165,14 +197,11 @@ TEST_F(JigInfoTest, RefusesDamagedFiles) {
         {"length -1", jigBytes(with(standardRecords(), {"ZZZZ", "", -1}))},
         {"length 0x200001", jigBytes(with(standardRecords(), {"ZZZZ", "", 0x200001}))},
         {"length far too large", jigBytes(with(standardRecords(), {"DNAM", "x", 0x7FFFFFFF}))},
-        {"tag with a NUL", jigBytes(with(standardRecords(), {"DN\0M"s, "x"}))},
         {"text past the end", good + "DESC" + le32(100) + "only this"},
         {"picture past the end", good + "PIMG" + le32(5000) + kTinyGif},
         {"unknown record past the end", good + "ZZZZ" + le32(2) + "x"},
         {"version cut short", good + "JVER" + le32(4) + "\x05\x00"s},
         {"desktop flag cut short", good + "DPIC" + le32(4) + "\x01"s},
-        {"tag cut short", good + "DN"},
-        {"length cut short", good + "DNAM\x03\x00"s},
         {"header cut short", "JIGC\x03"s},
         {"magic alone", "JIGC"},
         {"empty file", ""},
@@ -187,6 +216,8 @@ TEST_F(JigInfoTest, RefusesDamagedFiles) {
     }
 }
 
+// The writer puts the picture last, so every cut leaves a required record
+// short or missing.
 TEST_F(JigInfoTest, EveryCutOfAValidFileIsRefused) {
     jighandler::JigWriter writer;
     writer.name = "Harbour";
@@ -354,6 +385,12 @@ TEST(JigWriter, RefusesContentsThatWouldNotReadBack) {
         {"version 2", [](jighandler::JigWriter& w) { w.version = 2; }},
         {"NUL in the name", [](jighandler::JigWriter& w) { w.name = lang::String("a\0b", 0, 3); }},
         {"picture too large", [](jighandler::JigWriter& w) { w.picture.resize(0x200001); }},
+        {"name longer than a reader shows",
+         [](jighandler::JigWriter& w) { w.name = lang::String(std::string(256, 'n').c_str()); }},
+        {"pack name longer than a reader shows",
+         [](jighandler::JigWriter& w) {
+             w.packName = lang::String(std::string(256, 'p').c_str());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

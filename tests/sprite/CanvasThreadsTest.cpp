@@ -3,6 +3,7 @@
 #include "sprite/RenderThread.h"
 
 #include "lang/Exception.h"
+#include "lang/Lock.h"
 #include "lang/TRelease.h"
 #include "platform/Clock.h"
 #include "sprite/GameCanvas.h"
@@ -132,6 +133,23 @@ public:
     int throwOn = -1;
 };
 
+// The same canvas with threads of its own, which a test may watch.
+class ThreadedCanvas : public RecordingCanvas {
+public:
+    ThreadedCanvas() { setThreadsEnabled(true); }
+    // New references, null when the canvas has no such thread.
+    InputThread* inputThread() {
+        lang::Lock lock(*this, lang::Lock::NoRef);
+        if (m_inputThread) m_inputThread->addRef();
+        return m_inputThread;
+    }
+    RenderThread* renderThread() {
+        lang::Lock lock(*this, lang::Lock::NoRef);
+        if (m_renderThread) m_renderThread->addRef();
+        return m_renderThread;
+    }
+};
+
 void queue(GameCanvas& canvas, int id) {
     TRelease<Event> e(new Event(canvas, id, canvas));
     canvas.setEvent(e);
@@ -163,26 +181,47 @@ TEST(InputPasses, HandOverEventsOneAtATime) {
     EXPECT_EQ(canvas->eventQueue().size(), 0);
 }
 
+// Waits as long as any machine could need, far longer than any time-out of
+// the engine, so that only a thing that never comes fails.
+template <class Done> bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Every wake-up here comes from a notify, so a wait or join that ran out its
+// time shows a lost wake-up; a slow machine only makes everything later.
 TEST(InputThreadRun, HandlesAnEventQueuedWhileWaitingAndDiscardsTheRestAtStop) {
-    TRelease<RecordingCanvas> canvas(new RecordingCanvas());
-    canvas->setThreadsEnabled(true);
+    TRelease<ThreadedCanvas> canvas(new ThreadedCanvas());
     canvas->start();
-    // The first pass sees the empty queue.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (canvas->handled.load() < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TRelease<InputThread> input(canvas->inputThread());
+    TRelease<RenderThread> render(canvas->renderThread());
+    ASSERT_NE(static_cast<InputThread*>(input), nullptr);
+    ASSERT_NE(static_cast<RenderThread*>(render), nullptr);
+
+    // The first pass sees the empty queue; the thread then waits.
+    ASSERT_TRUE(eventually([&] { return canvas->handled.load() >= 1; }));
+    int32_t timeouts = input->waitTimeouts();
     queue(*canvas, Event::MOUSE_DOWN);
-    // Well within the thread's three-second wait: the queue's notify woke it.
-    while (canvas->handled.load() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(canvas->handled.load(), 2);
+    ASSERT_TRUE(eventually([&] { return canvas->handled.load() >= 2; }));
+    EXPECT_EQ(input->waitTimeouts(), timeouts) << "the queued event's notify was lost";
 
     // Stop wakes the waiting thread and waits for both threads; what was
     // queued and not handled is gone.
-    const auto before = std::chrono::steady_clock::now();
+    timeouts = input->waitTimeouts();
     canvas->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2900))
-        << "stop should not have to wait out the input thread's time-out";
+    // A join that returned while its thread still ran gave up on a slow
+    // machine; one whose thread had ended must have been woken by that end.
+    for (lang::Thread* thread :
+         {static_cast<lang::Thread*>(input), static_cast<lang::Thread*>(render)})
+        if (!thread->isActive()) {
+            EXPECT_EQ(thread->joinTimeouts(), 0) << "a join missed its thread's end";
+        }
+    ASSERT_TRUE(eventually([&] { return !input->isActive() && !render->isActive(); }));
+    EXPECT_EQ(input->waitTimeouts(), timeouts) << "the stop's notify was lost";
     EXPECT_TRUE(canvas->isStopped());
     EXPECT_EQ(canvas->eventQueue().size(), 0);
 }

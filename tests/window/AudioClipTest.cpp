@@ -12,6 +12,8 @@
 #include "platform/ResourceForkFormat.h"
 #include "platform/ResourceForkWriter.h"
 #include "platform/SoundKit.h"
+#include "window/Component.h"
+#include "window/CustomEvents.h"
 #include "window/SoundCommand.h"
 
 #include <gtest/gtest.h>
@@ -442,9 +444,70 @@ TEST_F(AudioClipTest, CommandsAreQvtzEvents) {
     EXPECT_EQ(EventLoop::removePosted(window::kEventClassQvtz, window::kSoundStop), 1);
     EXPECT_EQ(window::kEventClassQvtz,
               uint32_t{'Q'} << 24 | uint32_t{'v'} << 16 | uint32_t{'t'} << 8 | uint32_t{'z'});
-    // Withdrawn commands never ran, so they still hold their references.
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(clip->refCount(), 1) << "withdrawn commands let go of the clip";
+}
+
+// Whatever becomes of a posted command, it holds its clip until then and
+// lets go of it after; the clip's owner may let go first. Under the
+// sanitizers a leak or a use after free shows here.
+TEST_F(AudioClipTest, CommandsHoldTheirClipUntilTheyRunAreWithdrawnOrDropped) {
+    // Leaves what it did behind when it goes.
+    class WatchedClip : public RecordingClip {
+    public:
+        WatchedClip(bool& gone, std::vector<std::string>& did) : m_gone(gone), m_did(did) {}
+        ~WatchedClip() override {
+            m_did = calls;
+            m_gone = true;
+        }
+
+    private:
+        bool& m_gone;
+        std::vector<std::string>& m_did;
+    };
+    enum class Fate { Run, Withdrawn, Dropped, PostedAsEvent };
+    for (Fate fate : {Fate::Run, Fate::Withdrawn, Fate::Dropped, Fate::PostedAsEvent}) {
+        SCOPED_TRACE(static_cast<int>(fate));
+        bool gone = false;
+        std::vector<std::string> did;
+        auto* clip = new WatchedClip(gone, did);
+        ASSERT_TRUE(clip->load(m_wav.data(), static_cast<int>(m_wav.size()), AudioClip::kSample));
+        if (fate == Fate::PostedAsEvent) {
+            // A sound command addressed to a component: the frame's handler
+            // runs it, or the fallback when no handler takes it.
+            lang::TRelease<window::Component> target(new window::Component);
+            window::CarbonEvent ev;
+            ev.kind = window::kSoundPlay;
+            ev.data = clip;
+            window::PostCustomEvent(target, ev);
+        } else {
+            clip->play();
+            clip->stop();
+        }
         clip->release();
+        ASSERT_FALSE(gone) << "the queued commands hold the clip";
+        switch (fate) {
+        case Fate::Run:
+            runCommands();
+            EXPECT_EQ(did, (std::vector<std::string>{"play", "stop"}));
+            break;
+        case Fate::Withdrawn:
+            EXPECT_EQ(EventLoop::removePosted(window::kEventClassQvtz, window::kSoundPlay), 1);
+            ASSERT_FALSE(gone);
+            EXPECT_EQ(EventLoop::removePosted(window::kEventClassQvtz, window::kSoundStop), 1);
+            break;
+        case Fate::Dropped:
+            EXPECT_EQ(EventLoop::discardPosted(), 2);
+            break;
+        case Fate::PostedAsEvent:
+            runCommands();
+            EXPECT_EQ(did, (std::vector<std::string>{"play"}));
+            break;
+        }
+        EXPECT_TRUE(gone);
+        if (fate == Fate::Withdrawn || fate == Fate::Dropped) {
+            EXPECT_TRUE(did.empty());
+        }
+    }
 }
 
 TEST_F(AudioClipTest, InitializingAgainChangesNothing) {

@@ -5,6 +5,7 @@
 #include "platform/ResourceFork.h"
 #include "platform/ResourceForkFormat.h"
 #include "platform/ResourceForkWriter.h"
+#include "platform/Shims.h"
 #include "platform/Surface.h"
 #include "window/ImageArray.h"
 
@@ -352,6 +353,23 @@ TEST(Image, MakeSystemObjMovesHeapPixelsIntoAWorldOnce) {
     Image invalid(0, 0, 1, false);
     EXPECT_FALSE(invalid.makeSystemObj());
     EXPECT_FALSE(invalid.valid());
+}
+
+// The main-task entry of makeSystemObj: the image's pixels move into its
+// world, which it answers; an image without pixels answers none.
+TEST(Image, RemoteMakeGWorldGivesTheImageItsWorld) {
+    Bytes png = makePng(2, 2, {1, 2, 3, 0xFF000004}, true);
+    Image image(png.data(), static_cast<int>(png.size()));
+    const std::vector<uint32_t> before = allPixels(image);
+    void* world = CallFromMainTask(&Image::RemoteMakeGWorld, &image);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world, image.gworld());
+    EXPECT_EQ(allPixels(image), before);
+    EXPECT_EQ(Image::RemoteMakeGWorld(&image), world) << "made once";
+
+    Image invalid(0, 0, 1, false);
+    EXPECT_EQ(Image::RemoteMakeGWorld(&invalid), nullptr);
+    EXPECT_EQ(Image::RemoteMakeGWorld(nullptr), nullptr);
 }
 
 TEST(Image, NamesThatDoNotLoadGiveAnInvalidImageKeepingTheName) {

@@ -307,6 +307,67 @@ TEST(JpegReader, RefusesOversizedPicturesBeforeDecoding) {
     testing::internal::GetCapturedStderr();
 }
 
+// The picture with its last scan repeated until it has scans scans in all;
+// the repeats refine nothing, which libjpeg only warns about. A given size
+// is written into the frame header, as a forger would.
+Bytes withScans(const Bytes& progressive, int scans, unsigned width = 0, unsigned height = 0) {
+    // Entropy-coded data stuffs every 0xFF byte, so 0xFF 0xDA is always a
+    // start-of-scan marker.
+    int have = 0;
+    size_t last = 0;
+    for (size_t i = 0; i + 1 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) {
+            ++have;
+            last = i;
+        }
+    }
+    const size_t end = progressive.size() - 2; // the end-of-image marker
+    Bytes out(progressive.begin(), progressive.begin() + static_cast<long>(end));
+    for (int i = have; i < scans; ++i)
+        out.insert(out.end(), progressive.begin() + static_cast<long>(last),
+                   progressive.begin() + static_cast<long>(end));
+    out.insert(out.end(), {0xFF, 0xD9});
+    if (width > 0) {
+        const size_t frame = findSegment(out, 0xC2);
+        out[frame + 5] = static_cast<unsigned char>(height >> 8);
+        out[frame + 6] = static_cast<unsigned char>(height);
+        out[frame + 7] = static_cast<unsigned char>(width >> 8);
+        out[frame + 8] = static_cast<unsigned char>(width);
+    }
+    return out;
+}
+
+// Every scan is a pass over the whole picture: a picture of endless scans
+// would keep its thread busy for minutes, so past a sane count it is refused
+// like a broken one.
+TEST(JpegReader, RefusesPicturesWithEndlessScans) {
+    const Bytes plain = quadrantJpeg({100, true, 0});
+    struct Case {
+        const char* name;
+        Bytes jpeg;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ten scans, as encoders make them", withScans(plain, 10), true},
+        {"a hundred scans", withScans(plain, 100), true},
+        {"a hundred and one scans", withScans(plain, 101), false},
+        {"fifteen thousand scans over 4096 x 4096", withScans(plain, 15000, 4096, 4096), false},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = readJpeg(c.jpeg);
+        EXPECT_EQ(d.ok, c.ok);
+        EXPECT_EQ(d.blockGiven, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(d.width, 64);
+            EXPECT_EQ(d.height, 64);
+        }
+    }
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("more than 100 scans"), std::string::npos) << messages;
+}
+
 TEST(JpegReader, RefusesMissingEmptyOrUnreadableFiles) {
     testsupport::TempFolder tmp;
     writeFile(tmp / "empty.jpg", Bytes());

@@ -122,6 +122,12 @@ TEST(WindowSmoke, OpensDrawsRepaintsAndTakesTheMouse) {
     SDL_Window* sdl = SDL_GetWindowFromID(window->sdlId());
     ASSERT_NE(sdl, nullptr);
     EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    // Unless the user asks otherwise, the pixels go to X directly, never
+    // through an OpenGL texture.
+    if (!std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) {
+        ASSERT_NE(SDL_GetWindowSurface(sdl), nullptr);
+        EXPECT_EQ(SDL_GetRenderer(sdl), nullptr);
+    }
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(sdl, &w, &h);

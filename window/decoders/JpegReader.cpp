@@ -28,6 +28,21 @@ void my_error_exit(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
 }
 
+// Ordinary progressive pictures have about ten scans. Each scan costs a
+// pass over the whole picture, so a picture that repeats its scans (fifteen
+// thousand fit in two megabytes) could keep a thread busy for minutes; one
+// with more than this many is refused like a broken one.
+constexpr int kMaxScans = 100;
+
+// libjpeg calls this between rows of every scan it reads, so a refusal
+// comes within one row of the scan too many.
+void refuseEndlessScans(j_common_ptr cinfo) {
+    const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompressor->input_scan_number <= kMaxScans) return;
+    std::fprintf(stderr, "JPEG: more than %d scans; picture refused\n", kMaxScans);
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
+}
+
 // The source that reads the caller's bytes in place, 4096 at a time.
 struct MemorySource {
     jpeg_source_mgr pub;
@@ -109,6 +124,7 @@ void AttachMemorySource(j_decompress_ptr cinfo, const char* data, size_t len) {
 struct JpegJob {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
     std::FILE* file;
     const char* data;
     size_t length;
@@ -121,6 +137,8 @@ bool decode(JpegJob& job) {
     if (setjmp(job.err.setjmp_buffer))
         return false;
     jpeg_create_decompress(&job.cinfo);
+    job.progress.progress_monitor = refuseEndlessScans;
+    job.cinfo.progress = &job.progress;
     if (job.file)
         jpeg_stdio_src(&job.cinfo, job.file);
     else
