@@ -12,6 +12,9 @@ int main() {
     if (!frame) return code;
     platform::EventLoop::run();
     code = frame->exitCode();
+    // Work still queued for the main task holds references (sound commands
+    // hold their clips): it goes before the frame that owns them.
+    platform::EventLoop::discardPosted();
     frame->release();
     return code;
 }
