@@ -200,6 +200,7 @@ public:
         frame = jigsaw::openGame(startCode);
     }
     ~Game() {
+        platform::EventLoop::discardPosted();
         if (frame) frame->release();
         platform::Alert::setBackend(nullptr);
     }
@@ -277,13 +278,14 @@ public:
         settle();
     }
     // A key as the desktop sends it: the key, then its text.
-    void key(SDL_Keycode sym, SDL_Scancode code, const char* text) {
+    void key(SDL_Keycode sym, SDL_Scancode code, const char* text, Uint16 mod = KMOD_NONE) {
         SDL_Event down{};
         down.type = SDL_KEYDOWN;
         down.key.windowID = window()->sdlId();
         down.key.state = SDL_PRESSED;
         down.key.keysym.sym = sym;
         down.key.keysym.scancode = code;
+        down.key.keysym.mod = mod;
         SDL_PushEvent(&down);
         if (text) {
             SDL_Event typed{};
@@ -297,6 +299,14 @@ public:
         up.key.state = SDL_RELEASED;
         SDL_PushEvent(&up);
         settle();
+    }
+
+    // The desktop's quit key, then the event loop until the program ends;
+    // answers the program's exit code.
+    int quit() {
+        key(SDLK_q, SDL_SCANCODE_Q, nullptr, KMOD_LCTRL);
+        platform::EventLoop::run();
+        return frame->exitCode();
     }
 
     // The centre of a sprite, in the canvas's coordinates.

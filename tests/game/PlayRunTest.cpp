@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// The program in play: a puzzle chosen in the gallery, cut after the start
+// dialog, and its pieces carried, turned, scattered and paused.
+#include "GameDriver.h"
+
+#include "jigsaw/PieceSprite.h"
+#include "jigsaw/screens/BackgroundSprite.h"
+#include "jigsaw/screens/GallerySprite.h"
+#include "jigsaw/screens/StartDialog.h"
+#include "jigsaw/screens/ThumbnailSprite.h"
+#include "sprite/ButtonSprite.h"
+#include "sprite/NumberSprite.h"
+#include "util/Vector.h"
+
+#include <gtest/gtest.h>
+
+namespace game_test {
+namespace {
+
+using jigsaw::JigsawCanvas;
+using jigsaw::PieceSprite;
+
+std::pair<int, int> at(sprite::Sprite* screen, sprite::Sprite* button) {
+    const util::RectangleNM* b = button->getBounding();
+    return {screen->getX() + b->x + b->width / 2, screen->getY() + b->y + b->height / 2};
+}
+
+// The piece lying on top of all the others, whose middle nothing covers.
+PieceSprite* topPiece(JigsawCanvas& canvas) {
+    jigsaw::BackgroundSprite* table = canvas.table();
+    for (int i = table->getChildCount() - 1; i >= 0; --i) {
+        sprite::SpriteBase* child = table->elementAt(i);
+        if (child && child->typeof(PieceSprite::type())) {
+            auto* piece = static_cast<PieceSprite*>(child);
+            if (!canvas.isPieceUnderSomething(*piece)) return piece;
+        }
+    }
+    return nullptr;
+}
+
+// A point of the piece that shows the picture: its grid cell's middle.
+std::pair<int, int> grip(PieceSprite& piece) { return {piece.getCenterX(), piece.getCenterY()}; }
+
+TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+
+    const int code = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        jigsaw::GallerySprite* gallery = canvas->gallery();
+        jigsaw::ThumbnailSprite* cat = gallery->getThumbnail(0);
+        game.move(cat->getX() + 60, cat->getY() + 40);
+        game.click(cat->getX() + 60, cat->getY() + 40);
+        auto* start = static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
+        if (!check.that(start->visible(), "the start dialog shows")) return 1;
+        check.that(canvas->layer(JigsawCanvas::LayerPreview) != nullptr, "the cut preview shows");
+        game.pump(0.5);
+        // Rotation on, and few pieces: the knob at the track's left end.
+        auto [rotX, rotY] = at(start, start->rotationButton());
+        game.click(rotX, rotY);
+        check.that(PieceSprite::getRotationAllowed(), "rotation is allowed");
+        const util::RectangleNM* knob = start->knob()->getBounding();
+        game.drag(start->getX() + knob->x + knob->width / 2, start->getY() + knob->y + knob->height / 2,
+                  start->getX() + knob->x - 400, start->getY() + knob->y + knob->height / 2);
+        const int rows = PieceSprite::getRows();
+        const int cols = PieceSprite::getCols();
+        check.that(rows * cols <= 12, "the knob at the left gives few pieces: " + std::to_string(rows * cols));
+        auto [startX, startY] = at(start, start->startButton());
+        game.click(startX, startY);
+        if (!check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }),
+                        "the puzzle is cut and play starts"))
+            return 1;
+        check.that(canvas->pieces().size() == rows * cols, "every piece is on the table");
+        check.that(!start->visible() && !gallery->visible(), "the dialogs are gone");
+        
+
+        // A piece dragged 200 pixels lands 200 pixels away, raised while
+        // carried and lowered after.
+        game.settle();
+        PieceSprite* piece = topPiece(*canvas);
+        auto [px, py] = grip(*piece);
+        const int x0 = piece->getX();
+        const int y0 = piece->getY();
+        const int toX = px < canvas->getSize().width / 2 ? px + 200 : px - 200;
+        game.move(px, py);
+        game.button(SDL_MOUSEBUTTONDOWN, px, py);
+        game.settle();
+        check.that(canvas->state() == JigsawCanvas::StateDragging && piece->hasShadow(), "the piece is picked up");
+        for (int i = 1; i <= 8; ++i) game.move(px + (toX - px) * i / 8, py, true);
+        game.settle();
+        // The space bar turns the carried group a quarter turn.
+        const int turnedFrom = piece->getRotation();
+        game.key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+        check.that(piece->getRotation() == (turnedFrom + 90) % 360, "space turns the carried piece");
+        for (int i = 0; i < 3; ++i) game.key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+        check.that(piece->getRotation() == turnedFrom, "four turns bring it back");
+        game.button(SDL_MOUSEBUTTONUP, toX, py);
+        game.settle();
+        check.that(canvas->state() == JigsawCanvas::StatePlaying, "the piece is dropped");
+        check.that(!piece->hasShadow(), "no shadow once dropped");
+        check.that(piece->getX() == x0 + (toX - px) && piece->getY() == y0,
+                   "it lies where it was carried: " + std::to_string(piece->getX() - x0));
+
+        // X scatters the loose pieces.
+        std::vector<std::pair<int, int>> before;
+        for (int i = 0; i < canvas->pieces().size(); ++i) {
+            auto* p = static_cast<PieceSprite*>(canvas->pieces().elementAt(i));
+            before.emplace_back(p->getDestinationX(), p->getDestinationY());
+        }
+        game.key(SDLK_x, SDL_SCANCODE_X, "x");
+        int moved = 0;
+        for (int i = 0; i < canvas->pieces().size(); ++i) {
+            auto* p = static_cast<PieceSprite*>(canvas->pieces().elementAt(i));
+            moved += before[static_cast<size_t>(i)] != std::make_pair(p->getDestinationX(), p->getDestinationY());
+        }
+        check.that(moved > 0, "X scatters the pieces");
+
+        // Pause hides the pieces and stops the clock.
+        game.pump(1.2);
+        sprite::ButtonSprite* pause = canvas->pauseButton();
+        const util::RectangleNM* b = pause->getBounding();
+        const int pauseX = b->x + b->width / 2;
+        const int pauseY = b->y + b->height / 2;
+        game.move(pauseX, pauseY);
+        game.click(pauseX, pauseY);
+        check.that(canvas->state() == JigsawCanvas::StatePaused, "the pause button pauses");
+        check.that(!piece->visible(), "the pieces are hidden while paused");
+        const int pausedAt = canvas->elapsed();
+        game.pump(1.5);
+        check.that(canvas->elapsed() == pausedAt, "the clock stands still while paused");
+        game.click(canvas->getSize().width / 2, canvas->getSize().height / 2);
+        check.that(canvas->state() == JigsawCanvas::StatePlaying && piece->visible(), "a click resumes");
+
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace
+} // namespace game_test
