@@ -14,7 +14,16 @@
 #include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/JigsawFrame.h"
 #include "jigsaw/Startup.h"
+#include "jigsaw/PieceSprite.h"
 #include "jigsaw/jighandler/JigInfo.h"
+#include "jigsaw/screens/BackgroundSprite.h"
+#include "jigsaw/screens/GallerySprite.h"
+#include "jigsaw/screens/MenuSprite.h"
+#include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/StartDialog.h"
+#include "jigsaw/screens/ThumbnailSprite.h"
+#include "sprite/ButtonSprite.h"
+#include "util/Vector.h"
 #include "lang/ByteArray.h"
 #include "platform/Alert.h"
 #include "platform/EventLoop.h"
@@ -33,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +323,172 @@ public:
     static std::pair<int, int> centre(sprite::Sprite* s) {
         const util::RectangleNM* b = s->getBounding();
         return {b->x + b->width / 2, b->y + b->height / 2};
+    }
+
+    // Where to press a sprite inside a screen: the middle of its bounds, in
+    // the canvas's coordinates.
+    static std::pair<int, int> at(sprite::Sprite* screen, sprite::Sprite* child) {
+        const util::RectangleNM* b = child->getBounding();
+        const int x = screen ? screen->getX() : 0;
+        const int y = screen ? screen->getY() : 0;
+        return {x + b->x + b->width / 2, y + b->y + b->height / 2};
+    }
+    void clickOn(sprite::Sprite* screen, sprite::Sprite* child) {
+        auto [x, y] = at(screen, child);
+        move(x, y);
+        click(x, y);
+    }
+
+    // From the gallery: the puzzle thumbnail i of the current category,
+    // then the start dialog with the knob at the track's left end (the
+    // fewest pieces) and rotation as asked; answers whether play began.
+    bool startPuzzle(int i, bool rotation) {
+        jigsaw::JigsawCanvas* c = canvas();
+        jigsaw::ThumbnailSprite* thumbnail = c->gallery()->getThumbnail(i);
+        if (!thumbnail) return false;
+        move(thumbnail->getX() + 60, thumbnail->getY() + 40);
+        click(thumbnail->getX() + 60, thumbnail->getY() + 40);
+        auto* start = static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
+        if (!start->visible()) return false;
+        pump(0.4);
+        if (jigsaw::PieceSprite::getRotationAllowed() != rotation) clickOn(start, start->rotationButton());
+        auto [kx, ky] = at(start, start->knob());
+        drag(kx, ky, kx - 400, ky);
+        clickOn(start, start->startButton());
+        return pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StatePlaying; });
+    }
+
+    // The piece a press at (x, y) would find, or null when something else
+    // takes the press there.
+    static jigsaw::PieceSprite* pieceAt(jigsaw::JigsawCanvas& c, int x, int y) {
+        if (c.isLocationUnderSomething(x, y)) return nullptr;
+        jigsaw::BackgroundSprite* table = c.table();
+        for (int i = table->getChildCount() - 1; i >= 0; --i) {
+            sprite::SpriteBase* child = table->elementAt(i);
+            if (!child || !child->visible()) continue;
+            if (child->typeof(jigsaw::PieceSprite::type())) {
+                auto* piece = static_cast<jigsaw::PieceSprite*>(child);
+                if (piece->hittest(x, y) && piece->hittestImage(x, y)) return piece;
+            } else if (child == c.referencePicture() && child->hittest(x, y)) {
+                return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // A point where a press picks up piece's group.
+    static std::optional<std::pair<int, int>> gripOf(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece) {
+        const int w = c.getSize().width;
+        const int h = c.getSize().height;
+        const util::RectangleNM b(piece.getX(), piece.getY(), piece.getWidth(), piece.getHeight());
+        for (int y = b.y + 2; y < b.y + b.height; y += 3)
+            for (int x = b.x + 2; x < b.x + b.width; x += 3) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                jigsaw::PieceSprite* found = pieceAt(c, x, y);
+                if (found && found->getGroup() == piece.getGroup()) return std::make_pair(x, y);
+            }
+        return std::nullopt;
+    }
+
+    // Waits until no piece is gliding.
+    bool piecesAtRest() {
+        jigsaw::JigsawCanvas* c = canvas();
+        return pumpUntil([&] {
+            for (int i = 0; i < c->pieces().size(); ++i)
+                if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating()) return false;
+            return true;
+        }, 10);
+    }
+
+    // Carries piece's group so that piece's middle comes to (cx, cy), turned
+    // first to rotation degrees (-1: as it is); answers whether it was put
+    // down there.
+    bool carry(jigsaw::PieceSprite& piece, int cx, int cy, int rotation = -1) {
+        jigsaw::JigsawCanvas* c = canvas();
+        if (!piecesAtRest()) return false;
+        const std::optional<std::pair<int, int>> grip = gripOf(*c, piece);
+        if (!grip) return false;
+        auto [gx, gy] = *grip;
+        move(gx, gy);
+        button(SDL_MOUSEBUTTONDOWN, gx, gy);
+        settle();
+        if (c->state() != jigsaw::JigsawCanvas::StateDragging) return false;
+        for (int turns = 0; rotation >= 0 && piece.getRotation() != rotation && turns < 4; ++turns)
+            key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+        const int tx = gx + cx - piece.getCenterX();
+        const int ty = gy + cy - piece.getCenterY();
+        for (int i = 1; i <= 8; ++i) move(gx + (tx - gx) * i / 8, gy + (ty - gy) * i / 8, true);
+        settle();
+        // A short, quick carry would stay in hand: let the time tell.
+        pump(0.6);
+        button(SDL_MOUSEBUTTONUP, tx, ty);
+        settle();
+        return c->state() != jigsaw::JigsawCanvas::StateDragging && piecesAtRest();
+    }
+
+    // Where piece (row, col) belongs when (1, 1) lies with its middle at
+    // (ax, ay) turned rotation degrees.
+    static std::pair<int, int> placeOf(int row, int col, int ax, int ay, int rotation) {
+        const int x = (col - 1) * jigsaw::PieceSprite::getPieceWidth();
+        const int y = (row - 1) * jigsaw::PieceSprite::getPieceHeight();
+        switch (rotation) {
+        case 90:
+            return {ax - y, ay + x};
+        case 180:
+            return {ax - x, ay - y};
+        case 270:
+            return {ax + y, ay - x};
+        default:
+            return {ax + x, ay + y};
+        }
+    }
+
+    // Puts pieces together as a player would: (1, 1) in the middle of the
+    // table, then every other piece in row-major order beside its place, a
+    // few pixels off, turned as (1, 1) lies. Stops once `count` pieces have
+    // been put (0: all). Answers how many joins failed.
+    int assemble(int count = 0) {
+        using jigsaw::PieceSprite;
+        jigsaw::JigsawCanvas* c = canvas();
+        PieceSprite* anchor = PieceSprite::getPiece(1, 1);
+        const int rows = PieceSprite::getRows();
+        const int cols = PieceSprite::getCols();
+        const int r0 = anchor->getRotation();
+        int minX = 0, minY = 0, maxX = 0, maxY = 0;
+        for (int row = 1; row <= rows; ++row)
+            for (int col = 1; col <= cols; ++col) {
+                auto [x, y] = placeOf(row, col, 0, 0, r0);
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        const int ax = c->getSize().width / 2 - (minX + maxX) / 2;
+        const int ay = (c->getSize().height - 60) / 2 - (minY + maxY) / 2;
+        int failures = 0;
+        if (!carry(*anchor, ax, ay)) ++failures;
+        int put = 1;
+        for (int row = 1; row <= rows; ++row)
+            for (int col = 1; col <= cols; ++col) {
+                if (count > 0 && put >= count) return failures;
+                PieceSprite* piece = PieceSprite::getPiece(row, col);
+                if (piece->getGroup() == anchor->getGroup()) continue;
+                auto [x, y] = placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
+                if (!carry(*piece, x + 3, y - 2, r0) || piece->getGroup() != anchor->getGroup()) {
+                    std::fprintf(stderr, "piece (%d, %d) did not join\n", row, col);
+                    ++failures;
+                }
+                ++put;
+            }
+        return failures;
+    }
+
+    // Opens the in-game menu and chooses item k.
+    void menuItem(int k) {
+        jigsaw::MenuSprite* menu = canvas()->menu();
+        clickOn(menu, menu->tab());
+        pump(0.5);
+        clickOn(menu, menu->item(k));
     }
 
     // Writes what the window shows to dir/name.png.
