@@ -79,7 +79,7 @@ bool JigsawCanvas::layerShown(Layer which) {
 }
 
 void JigsawCanvas::tellPlayer(const lang::String& text) {
-    OutputDebugString(text.c_str());
+    OutputDebugString((text + "\n").c_str());
     m_messages.addElement(new lang::String(text));
     // addElement took its own reference.
     static_cast<lang::String*>(m_messages.elementAt(m_messages.size() - 1))->release();

@@ -29,6 +29,10 @@ int32_t sideOf(int value) {
 Frame::Frame() = default;
 
 Frame::~Frame() {
+    if (m_pressed) {
+        m_pressed->release();
+        m_pressed = nullptr;
+    }
     if (!m_window) return;
     if (platform::isMainThread()) {
         releaseWindow();
@@ -228,14 +232,30 @@ bool Frame::routeMouse(const platform::WindowEvent& event) {
     using platform::WindowEventKind;
     if (!m_window) return false;
     platform::ControlList& controls = m_window->controls();
-    const platform::ControlId id = controls.hitTest(event.x, event.y);
-    if (id == platform::kNoControl) return false;
-    // Every control of a frame's window is a component.
-    auto* component = dynamic_cast<Component*>(controls.handler(id));
+    const bool held = event.kind == WindowEventKind::MouseUp || event.kind == WindowEventKind::MouseDrag;
+    Component* component = nullptr;
+    platform::ControlId id = platform::kNoControl;
+    if (held && m_pressed) {
+        component = m_pressed;
+        id = component->control();
+    } else {
+        id = controls.hitTest(event.x, event.y);
+        if (id == platform::kNoControl) return false;
+        // Every control of a frame's window is a component.
+        component = dynamic_cast<Component*>(controls.handler(id));
+    }
     if (!component) return false;
     // The component must outlive its hooks even when one of them lets go of
     // it.
     component->addRef();
+    if (event.kind == WindowEventKind::MouseDown && m_active) {
+        if (m_pressed) m_pressed->release();
+        m_pressed = component;
+        m_pressed->addRef();
+    } else if (event.kind == WindowEventKind::MouseUp && m_pressed) {
+        m_pressed->release();
+        m_pressed = nullptr;
+    }
     const platform::Box at = controls.bounds(id);
     const int x = event.x - at.left;
     const int y = event.y - at.top;

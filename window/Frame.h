@@ -91,6 +91,10 @@ private:
     std::atomic<bool> m_fullScreen{false};
     // Main task: whether the window has the keyboard, as its events told.
     bool m_active = false;
+    // Main task: the component that took the press while a button is held.
+    // Drags and the release go to it wherever the pointer is, inside the
+    // window or out, as the desktop keeps sending them to the window.
+    Component* m_pressed = nullptr;
     std::atomic<bool> m_quitPosted{false};
     // Main task.
     bool m_destroyed = false;

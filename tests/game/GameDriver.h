@@ -32,6 +32,7 @@
 
 #include <SDL.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,10 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace game_test {
@@ -190,6 +193,18 @@ inline int runAsProgram(const std::function<int()>& body) {
     return 128 + WTERMSIG(status);
 }
 
+// Runs body as a run of the program and kills it after seconds, as a power
+// cut would.
+inline void runAndKill(const std::function<int()>& body, double seconds) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(body());
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
 // The checks of a child: failures go to standard error and count.
 struct Checks {
     int failures = 0;
@@ -311,6 +326,12 @@ public:
         settle();
     }
 
+    // The player drags the window to a new size.
+    bool resizeWindow(int w, int h) {
+        SDL_SetWindowSize(SDL_GetWindowFromID(window()->sdlId()), w, h);
+        return pumpUntil([&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; }, 10);
+    }
+
     // The desktop's quit key, then the event loop until the program ends;
     // answers the program's exit code.
     int quit() {
@@ -340,20 +361,43 @@ public:
     }
 
     // From the gallery: the puzzle thumbnail i of the current category,
-    // then the start dialog with the knob at the track's left end (the
-    // fewest pieces) and rotation as asked; answers whether play began.
-    bool startPuzzle(int i, bool rotation) {
+    // then the start dialog with rotation as asked and the knob at the
+    // track's left end (the fewest pieces), or moved right until the grid
+    // has `pieces` pieces; answers whether play began.
+    bool startPuzzle(int i, bool rotation, int pieces = 0) {
         jigsaw::JigsawCanvas* c = canvas();
         jigsaw::ThumbnailSprite* thumbnail = c->gallery()->getThumbnail(i);
         if (!thumbnail) return false;
         move(thumbnail->getX() + 60, thumbnail->getY() + 40);
         click(thumbnail->getX() + 60, thumbnail->getY() + 40);
         auto* start = static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
-        if (!start->visible()) return false;
+        if (!start->visible()) {
+            std::fprintf(stderr, "startPuzzle: no start dialog\n");
+            return false;
+        }
         pump(0.4);
         if (jigsaw::PieceSprite::getRotationAllowed() != rotation) clickOn(start, start->rotationButton());
         auto [kx, ky] = at(start, start->knob());
-        drag(kx, ky, kx - 400, ky);
+        drag(kx, ky, 1, ky);
+        if (pieces > 0) {
+            auto [lx, ly] = at(start, start->knob());
+            move(lx, ly);
+            button(SDL_MOUSEBUTTONDOWN, lx, ly);
+            settle();
+            auto count = [] { return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols(); };
+            for (int x = lx + 1; x < lx + 400 && count() < pieces; ++x) {
+                move(x, ly, true);
+                pump(0.02);
+                pumpUntil([&] { return canvas()->eventQueue().size() == 0; }, 5);
+            }
+            auto [ex, ey] = at(start, start->knob());
+            button(SDL_MOUSEBUTTONUP, ex, ey);
+            settle();
+            if (count() != pieces) {
+                std::fprintf(stderr, "startPuzzle: the knob gives %d pieces, not %d\n", count(), pieces);
+                return false;
+            }
+        }
         clickOn(start, start->startButton());
         return pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StatePlaying; });
     }
@@ -376,17 +420,24 @@ public:
         return nullptr;
     }
 
-    // A point where a press picks up piece's group.
-    static std::optional<std::pair<int, int>> gripOf(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece) {
+    // A point where a press picks up piece's group, from where the pointer
+    // can be moved by (dx, dy) without leaving the table.
+    static std::optional<std::pair<int, int>> gripOf(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece, int dx = 0,
+                                                     int dy = 0) {
         const int w = c.getSize().width;
         const int h = c.getSize().height;
-        const util::RectangleNM b(piece.getX(), piece.getY(), piece.getWidth(), piece.getHeight());
-        for (int y = b.y + 2; y < b.y + b.height; y += 3)
-            for (int x = b.x + 2; x < b.x + b.width; x += 3) {
-                if (x < 0 || y < 0 || x >= w || y >= h) continue;
-                jigsaw::PieceSprite* found = pieceAt(c, x, y);
-                if (found && found->getGroup() == piece.getGroup()) return std::make_pair(x, y);
-            }
+        auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+        for (int i = 0; i < c.pieces().size(); ++i) {
+            auto* member = static_cast<jigsaw::PieceSprite*>(c.pieces().elementAt(i));
+            if (member->getGroup() != piece.getGroup()) continue;
+            const util::RectangleNM b(member->getX(), member->getY(), member->getWidth(), member->getHeight());
+            for (int y = b.y + 2; y < b.y + b.height; y += 3)
+                for (int x = b.x + 2; x < b.x + b.width; x += 3) {
+                    if (!inside(x, y) || !inside(x + dx, y + dy)) continue;
+                    jigsaw::PieceSprite* found = pieceAt(c, x, y);
+                    if (found && found->getGroup() == piece.getGroup()) return std::make_pair(x, y);
+                }
+        }
         return std::nullopt;
     }
 
@@ -400,13 +451,13 @@ public:
         }, 10);
     }
 
-    // Carries piece's group so that piece's middle comes to (cx, cy), turned
-    // first to rotation degrees (-1: as it is); answers whether it was put
-    // down there.
-    bool carry(jigsaw::PieceSprite& piece, int cx, int cy, int rotation = -1) {
+    // Picks up piece's group from a point that can move by (dx, dy), turns
+    // it to rotation degrees (-1: as it is), moves the pointer by (dx, dy)
+    // and lets go; answers whether it was put down.
+    bool carryBy(jigsaw::PieceSprite& piece, int dx, int dy, int rotation = -1) {
         jigsaw::JigsawCanvas* c = canvas();
         if (!piecesAtRest()) return false;
-        const std::optional<std::pair<int, int>> grip = gripOf(*c, piece);
+        const std::optional<std::pair<int, int>> grip = gripOf(*c, piece, dx, dy);
         if (!grip) return false;
         auto [gx, gy] = *grip;
         move(gx, gy);
@@ -415,15 +466,18 @@ public:
         if (c->state() != jigsaw::JigsawCanvas::StateDragging) return false;
         for (int turns = 0; rotation >= 0 && piece.getRotation() != rotation && turns < 4; ++turns)
             key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
-        const int tx = gx + cx - piece.getCenterX();
-        const int ty = gy + cy - piece.getCenterY();
-        for (int i = 1; i <= 8; ++i) move(gx + (tx - gx) * i / 8, gy + (ty - gy) * i / 8, true);
+        for (int i = 1; i <= 8; ++i) move(gx + dx * i / 8, gy + dy * i / 8, true);
         settle();
         // A short, quick carry would stay in hand: let the time tell.
         pump(0.6);
-        button(SDL_MOUSEBUTTONUP, tx, ty);
+        button(SDL_MOUSEBUTTONUP, gx + dx, gy + dy);
         settle();
         return c->state() != jigsaw::JigsawCanvas::StateDragging && piecesAtRest();
+    }
+
+    // Carries piece's group so that piece's middle comes to (cx, cy).
+    bool carry(jigsaw::PieceSprite& piece, int cx, int cy) {
+        return carryBy(piece, cx - piece.getCenterX(), cy - piece.getCenterY());
     }
 
     // Where piece (row, col) belongs when (1, 1) lies with its middle at
@@ -463,6 +517,9 @@ public:
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
+        // The reference picture would hide pieces.
+        if (jigsaw::PictureSprite* picture = c->referencePicture(); picture->visible())
+            clickOn(picture, picture->closeButton());
         const int ax = c->getSize().width / 2 - (minX + maxX) / 2;
         const int ay = (c->getSize().height - 60) / 2 - (minY + maxY) / 2;
         int failures = 0;
@@ -473,8 +530,24 @@ public:
                 if (count > 0 && put >= count) return failures;
                 PieceSprite* piece = PieceSprite::getPiece(row, col);
                 if (piece->getGroup() == anchor->getGroup()) continue;
-                auto [x, y] = placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
-                if (!carry(*piece, x + 3, y - 2, r0) || piece->getGroup() != anchor->getGroup()) {
+                // Turned first, where it lies; then it goes to its place,
+                // or, where that place is off the table, its neighbours
+                // come to it. A piece buried under others gets another
+                // chance after a scatter.
+                bool joined = false;
+                for (int attempt = 0; attempt < 4 && !joined; ++attempt) {
+                    if (attempt > 0) {
+                        key(SDLK_x, SDL_SCANCODE_X, "x");
+                        piecesAtRest();
+                    }
+                    if (piece->getRotation() != r0) carryBy(*piece, 0, 0, r0);
+                    auto [x, y] = placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
+                    const int dx = x + 3 - piece->getCenterX();
+                    const int dy = y - 2 - piece->getCenterY();
+                    joined = (carryBy(*piece, dx, dy) && piece->getGroup() == anchor->getGroup()) ||
+                             (carryBy(*anchor, -dx, -dy) && piece->getGroup() == anchor->getGroup());
+                }
+                if (!joined) {
                     std::fprintf(stderr, "piece (%d, %d) did not join\n", row, col);
                     ++failures;
                 }

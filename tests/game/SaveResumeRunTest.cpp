@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// Saving and resuming across two runs of the program: the second run finds
+// the puzzle where the first left it, piece for piece, and finishes it.
+#include "GameDriver.h"
+
+#include "jigsaw/screens/CompletedDialog.h"
+#include "jigsaw/screens/RestartDialog.h"
+#include "sprite/User.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace game_test {
+namespace {
+
+using jigsaw::JigsawCanvas;
+using jigsaw::PieceSprite;
+
+// What the table shows of a puzzle: every piece's cell, place, turn,
+// group and outline, in stacking order from the lowest, and the time.
+std::string tableOf(JigsawCanvas& canvas) {
+    std::ostringstream out;
+    jigsaw::BackgroundSprite* table = canvas.table();
+    for (int i = 0; i < table->getChildCount(); ++i) {
+        sprite::SpriteBase* child = table->elementAt(i);
+        if (!child || !child->typeof(PieceSprite::type())) continue;
+        auto* p = static_cast<PieceSprite*>(child);
+        out << p->getRow() << ',' << p->getCol() << " at " << p->getDestinationX() << ',' << p->getDestinationY()
+            << " turned " << p->getRotation() << " group " << p->getGroup() << " outline";
+        for (int k = 0; k < 4; ++k) {
+            const jigsaw::Side& side = p->getSide(k);
+            for (int j = 0; j < side.getBezierCount(); ++j)
+                out << ' ' << side.getBezierPoints()[j].x << ':' << side.getBezierPoints()[j].y;
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    place.addPuzzle("Animals", "dog.jig", "Dog", false, "Patterns/honeycomb.jig");
+    const fs::path snapshot = place.root / "table.txt";
+
+    // First run: the first puzzle finished, the second cut with rotation
+    // and left half done.
+    const int first = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        check.that(game.resizeWindow(640, 480), "the window is 640 x 480");
+        if (!check.that(game.startPuzzle(0, true, 12), "a 12-piece puzzle with rotation starts")) return 1;
+        check.that(game.assemble() == 0, "every piece joins, turned as it must");
+        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
+                   "the puzzle completes");
+        auto* done = static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+        check.that(done->visible(), "the completion screen shows");
+        game.clickOn(done, done->closeButton());
+        game.menuItem(5);
+        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }), "back in the gallery when done");
+        check.that(canvas->gallery()->getThumbnail(0)->getState() == 15, "the first puzzle is done");
+
+        if (!check.that(game.startPuzzle(1, true, 12), "the second puzzle starts")) return 1;
+        check.that(game.assemble(5) == 0, "five pieces are put together");
+        game.pump(1.2);
+        // What the table holds as it is left.
+        writeFile(snapshot, tableOf(*canvas) + "elapsed " + std::to_string(canvas->elapsed()) + "\n");
+        game.menuItem(5);
+        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }), "back in the gallery");
+        check.that(canvas->gallery()->getThumbnail(1)->getState() == 1, "the second puzzle is in progress");
+        return check.failures + game.quit();
+    });
+    ASSERT_EQ(first, 0);
+
+    // Second run, in a larger window, so that nothing lies beyond the table
+    // that resuming would pull back: resumed exactly, the clock going on,
+    // and finished.
+    const int second = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        jigsaw::ThumbnailSprite* dog = canvas->gallery()->getThumbnail(1);
+        check.that(dog->getState() == 1, "the in-progress badge");
+        game.move(dog->getX() + 60, dog->getY() + 40);
+        game.click(dog->getX() + 60, dog->getY() + 40);
+        auto* restart = static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
+        if (!check.that(restart->visible(), "resume is offered")) return 1;
+        game.pump(0.4);
+        game.clickOn(restart, restart->resumeButton());
+        if (!check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }), "resumed"))
+            return 1;
+        const std::string saved = readFile(snapshot);
+        const std::string table = tableOf(*canvas);
+        check.that(saved.compare(0, table.size(), table) == 0, "the same table:\n" + table + "---\n" + saved);
+        const int savedElapsed = std::atoi(saved.c_str() + saved.rfind("elapsed ") + 8);
+        check.that(canvas->elapsed() >= savedElapsed, "the time goes on from where it stopped");
+        check.that(game.assemble() == 0, "the rest joins");
+        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
+                   "and the puzzle completes");
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(second, 0);
+}
+
+TEST(SaveResumeRun, ADamagedRecordLeadsBackToTheGalleryAndIsKept) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    const int code = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        // A record that claims to be in progress and ends there.
+        lang::ByteArray damaged(4);
+        damaged[0] = 6;
+        damaged[1] = 1;
+        canvas->GetUser()->setLargeDataOption("Animals:cat.jig", damaged);
+        canvas->gallery()->setCurCategory(0);
+        jigsaw::ThumbnailSprite* cat = canvas->gallery()->getThumbnail(0);
+        game.move(cat->getX() + 60, cat->getY() + 40);
+        game.click(cat->getX() + 60, cat->getY() + 40);
+        auto* restart = static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
+        game.pump(0.4);
+        game.clickOn(restart, restart->resumeButton());
+        check.that(game.pumpUntil([&] { return canvas->gallery()->visible() && !game.alerts.shown.empty(); }),
+                   "back in the gallery, with a message");
+        check.that(canvas->state() == JigsawCanvas::StateChooser, "the gallery's state");
+        lang::ByteArray kept;
+        check.that(canvas->GetUser()->getLargeDataOption("Animals:cat.jig", kept) && kept.length == 4,
+                   "the record is kept as it was");
+        check.that(canvas->pieces().size() == 0, "nothing is left on the table");
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A save interrupted by the end of the process never loses the puzzle
+// saved before it: the preferences file is replaced whole or not at all.
+TEST(SaveResumeRun, KillingTheProgramWhileItSavesKeepsTheEarlierSave) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    const int first = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready() && game.startPuzzle(0, false), "play begins")) return 1;
+        game.menuItem(2);
+        game.pump(1.0);
+        return check.failures + game.quit();
+    });
+    ASSERT_EQ(first, 0);
+    const std::string before = readFile(place.preferences());
+    ASSERT_NE(before.find("Animals:cat.jig"), std::string::npos);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        runAndKill(
+            [&] {
+                place.enter();
+                Game game;
+                if (!game.frame || !game.ready() || !game.startPuzzle(0, false)) return 1;
+                // Saves as fast as it can until it is killed.
+                for (;;) game.canvas()->savePuzzle(false);
+            },
+            7.0 + 0.3 * attempt);
+        const std::string after = readFile(place.preferences());
+        EXPECT_NE(after.find("Animals:cat.jig"), std::string::npos);
+        EXPECT_NE(after.find("</plist>"), std::string::npos) << "the file is whole";
+    }
+}
+
+} // namespace
+} // namespace game_test
