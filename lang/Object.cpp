@@ -17,13 +17,7 @@ struct Object::Monitor {
     int32_t depth = 0;
 };
 
-namespace {
-// Guards the lazy creation of every object's monitor and semaphore.
-std::mutex& creationLock() {
-    static std::mutex lock;
-    return lock;
-}
-} // namespace
+std::mutex Object::s_critical;
 
 Object::Object() = default;
 
@@ -44,7 +38,7 @@ void Object::release() {
 Object::Monitor& Object::monitor() {
     Monitor* m = m_monitor.load(std::memory_order_acquire);
     if (!m) {
-        std::lock_guard<std::mutex> guard(creationLock());
+        std::lock_guard<std::mutex> guard(s_critical);
         m = m_monitor.load(std::memory_order_relaxed);
         if (!m) {
             m = new Monitor;
@@ -57,7 +51,7 @@ Object::Monitor& Object::monitor() {
 platform::Semaphore& Object::semaphore() {
     platform::Semaphore* s = m_semaphore.load(std::memory_order_acquire);
     if (!s) {
-        std::lock_guard<std::mutex> guard(creationLock());
+        std::lock_guard<std::mutex> guard(s_critical);
         s = m_semaphore.load(std::memory_order_relaxed);
         if (!s) {
             s = new platform::Semaphore(1, 0);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -59,6 +60,11 @@ private:
     struct Monitor;
     Monitor& monitor();
     platform::Semaphore& semaphore();
+
+    // Guards the lazy creation of every object's monitor and semaphore. A
+    // mutex is constant-initialised, so it exists before the first object
+    // of static initialisation needs it and no "made yet" flag is kept.
+    static std::mutex s_critical;
 
     std::atomic<int32_t> m_refCount{1};
     std::atomic<Monitor*> m_monitor{nullptr};

@@ -51,6 +51,7 @@ void TextSprite::setText(const char* s) {
         std::lock_guard<std::mutex> lock(m_textLock);
         m_text = text;
     }
+    createTextImage();
     if (m_metrics) {
         // Two pixels each side for the outline and the offset of the text.
         m_width = m_metrics->stringWidth(text) + 4;

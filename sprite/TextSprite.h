@@ -64,6 +64,11 @@ public:
     };
 
 protected:
+    // The point in setText, between its two marks, at which the text could
+    // be rendered into an image of its own. None is made: the text is drawn
+    // from the font at every paint, so no cached pixels can go stale.
+    void createTextImage() {}
+
     lang::String m_text;
     window::Font* m_font = nullptr;
     window::FontMetrics* m_metrics = nullptr;

@@ -72,6 +72,39 @@ TEST(ObjectMonitor, OnePendingNotifyEndsOnlyTheNextWait) {
     EXPECT_FALSE(o.timedWait(100));
 }
 
+// The semaphore counts to one, so notifyAll is notify: of two threads
+// waiting, one wakes and the other waits on until a notify of its own.
+TEST(ObjectMonitor, NotifyAllWakesOnlyOneOfTwoWaiters) {
+    lang::Object o;
+    EXPECT_FALSE(o.timedWait(1)); // makes the semaphore, so that notifies count
+    std::atomic<int> waiting{0};
+    std::atomic<int> woken{0};
+    auto waiter = [&] {
+        ++waiting;
+        // Only a notify ends this wait; its time is a fallback for a broken
+        // build, far beyond the test's own pace.
+        if (o.timedWait(60000)) ++woken;
+    };
+    std::thread first(waiter);
+    std::thread second(waiter);
+    while (waiting < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    o.notifyAll();
+    const auto start = Clock::now();
+    while (woken < 1 && msSince(start) < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(woken, 1) << "notifyAll woke nobody";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(woken, 1) << "notifyAll woke more than one waiter";
+
+    o.notify();
+    first.join();
+    second.join();
+    EXPECT_EQ(woken, 2);
+}
+
 TEST(ObjectMonitor, WaitAtDepthThreeLetsOthersInAndRestoresTheDepth) {
     lang::Object o;
     o.sync();

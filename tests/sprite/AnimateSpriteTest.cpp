@@ -6,6 +6,7 @@
 #include "util/Region.h"
 #include "window/Component.h"
 #include "window/Event.h"
+#include "window/FancyHelper.h"
 #include "window/GraphicsI.h"
 #include "window/Image.h"
 
@@ -208,6 +209,36 @@ TEST(AnimateSpriteFrames, SetFrameClampsAndMarks) {
     // An idle sprite reports nothing.
     RectangleNM idle;
     EXPECT_FALSE(s->nextFrame(1, idle, region));
+}
+
+// An alpha balance changed on the parameters behind the sprite's back
+// differs from its fade target, so the sprite counts as changing and marks
+// its area every frame until setColorBalance (or a fade) brings the two
+// together again.
+TEST(AnimateSpriteFrames, AlphaOffItsTargetMarksEveryFrame) {
+    TRelease<Image> strip(filledImage(40, 10, 0xFFFFFFFFu));
+    TRelease<AnimateSprite> s(new AnimateSprite(strip, 4, 1));
+    s->forcePosition(5, 5);
+    s->setColorBalance(128, 128, 128, 128);
+    int t = 0;
+    auto frame = [&] {
+        RectangleNM rect;
+        util::Region region;
+        return s->nextFrame(++t, rect, region);
+    };
+    frame();
+    EXPECT_FALSE(frame()) << "in step, the sprite is idle";
+
+    s->getFancy()->setAlphaBalance(64);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(frame());
+        EXPECT_EQ(s->getAlpha(), 64) << "no fade runs: the balance stays";
+    }
+    s->setColorBalance(64, 128, 128, 128);
+    EXPECT_EQ(s->getAlphaDestination(), 64);
+    EXPECT_TRUE(frame()) << "setColorBalance's own mark";
+    EXPECT_FALSE(frame());
 }
 
 // A strip of two 2 x 2 cells, red then green, the green cell transparent in

@@ -124,6 +124,59 @@ TEST(FancyContainerFrame, ChildAreasAreCutAndOffset) {
     }
 }
 
+// Adding and removing mark the child's area only while the child is shown;
+// a hidden container that misses its children's changes reports its whole
+// area once it is shown again, so nothing stays unpainted.
+TEST(FancyContainerFrame, HiddenChildrenAndContainersMarkNothing) {
+    const RectangleNM childArea(104, 56, 4, 4);
+    struct Case {
+        const char* name;
+        bool childShown;
+        bool add; // else remove
+        bool reported;
+    };
+    const Case cases[] = {
+        {"add shown", true, true, true},
+        {"add hidden", false, true, false},
+        {"remove shown", true, false, true},
+        {"remove hidden", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRelease<FancyContainer> box(new FancyContainer(20, 20));
+        box->setPosition(100, 50);
+        TRelease<SizedSprite> child(new SizedSprite(4, 4));
+        child->setPosition(4, 6);
+        child->show(c.childShown);
+        if (!c.add) box->add(child);
+        settle(*box);
+        settle(*child);
+        if (c.add)
+            box->add(child);
+        else
+            box->remove(child);
+        RectangleNM rect;
+        util::Region region;
+        EXPECT_EQ(step(*box, rect, region), c.reported);
+        EXPECT_EQ(region.inRegion(childArea), c.reported);
+    }
+
+    TRelease<FancyContainer> box(new FancyContainer(20, 20));
+    box->setPosition(100, 50);
+    TRelease<SizedSprite> child(new SizedSprite(4, 4));
+    box->add(child);
+    box->show(false);
+    settle(*box);
+    child->setPosition(4, 6);
+    RectangleNM rect;
+    util::Region region;
+    EXPECT_FALSE(step(*box, rect, region));
+    EXPECT_TRUE(region.isEmpty());
+    box->show(true);
+    EXPECT_TRUE(step(*box, rect, region));
+    EXPECT_TRUE(same(rect, RectangleNM(100, 50, 20, 20)));
+}
+
 // The list order decides which overlapping child is on top.
 TEST(FancyContainerChildren, OrderFollowsAddAndRemove) {
     const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};

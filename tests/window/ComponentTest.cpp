@@ -6,6 +6,8 @@
 #include "platform/Port.h"
 #include "window/Cursor.h"
 
+#include <SDL.h>
+
 #include <thread>
 
 using namespace toolkit_test;
@@ -111,6 +113,39 @@ TEST_F(ComponentTest, FocusRequestedElsewhereAndKeysClimbTheParentChain) {
     EXPECT_TRUE(child->handleWindowEvent(key(WindowEventKind::KeyUp, 'x')));
     EXPECT_EQ(child->seen.size(), 1u);
     EXPECT_TRUE(panel->seen.empty());
+}
+
+// Through the window: a key that no component of the focused one's chain
+// takes is left unhandled, and the window then offers it to its own
+// handler, the frame, whose keyDown so sees it a second time.
+TEST_F(ComponentTest, UnhandledKeyReachesTheFrameTwiceThroughTheWindow) {
+    RecordingFrame* frame = openFrame<RecordingFrame>();
+    auto* child = new Recorder;
+    Releaser hold{child};
+    child->create(frame, util::RectangleNM(10, 20, 100, 50));
+    frame->topLevelWindow()->controls().setFocus(child->control());
+
+    auto pressReturn = [&] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = frame->topLevelWindow()->sdlId();
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.sym = SDLK_RETURN;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        drain();
+    };
+    pressReturn();
+    ASSERT_EQ(child->seen.size(), 1u);
+    EXPECT_EQ(child->seen[0].key, 13);
+    EXPECT_EQ(frame->keys, (std::vector<int>{13, 13}));
+
+    // Taken on the way up, it reaches the frame not at all.
+    child->seen.clear();
+    frame->keys.clear();
+    child->taken = {13};
+    pressReturn();
+    EXPECT_EQ(child->seen.size(), 1u);
+    EXPECT_TRUE(frame->keys.empty());
 }
 
 TEST_F(ComponentTest, ComponentWithoutControlIgnoresResizeAndFocus) {
