@@ -180,6 +180,16 @@ void MyFrame::loaded() {
     releaseImage(m_logoImage);
 }
 
+window::Image* MyFrame::loadingImage() {
+    lang::Lock hold(*this, lang::Lock::NoRef);
+    return m_loadingImage;
+}
+
+window::Image* MyFrame::backBuffer() {
+    lang::Lock hold(*this, lang::Lock::NoRef);
+    return m_backBuffer;
+}
+
 void MyFrame::refuse(const lang::String& why) {
     m_exitCode.store(1, std::memory_order_release);
     OutputDebugString(why.c_str());

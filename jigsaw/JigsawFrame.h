@@ -61,8 +61,9 @@ public:
     // out once every 24 ticks, invisible at tick 0 and full at tick 12.
     static int overlayAlpha(int ticks);
 
-    window::Image* loadingImage() const { return m_loadingImage; }
-    window::Image* backBuffer() const { return m_backBuffer; }
+    // Under the frame's monitor, which guards the loading screen's pictures.
+    window::Image* loadingImage();
+    window::Image* backBuffer();
     int ticks() const { return m_ticks; }
     int loadingTop() const { return m_loadingTop; }
 

@@ -55,7 +55,14 @@ void Component::update(Graphics& g) {
 }
 
 void Component::repaint() {
-    if (platform::Window* w = topLevelWindow()) w->invalidateRect(boxOf(bounds()));
+    platform::Window* w = topLevelWindow();
+    if (!w) return;
+    // The bounds are the main task's; another thread asks for the whole
+    // window, which costs one full repaint at most.
+    if (platform::isMainThread())
+        w->invalidateRect(boxOf(bounds()));
+    else
+        w->invalidateAll();
 }
 
 void Component::show(bool visible) {

@@ -25,6 +25,7 @@
 #include "sprite/ButtonSprite.h"
 #include "util/Vector.h"
 #include "lang/ByteArray.h"
+#include "lang/Lock.h"
 #include "platform/Alert.h"
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
@@ -235,10 +236,25 @@ public:
     }
     platform::Window* window() const { return frame ? frame->topLevelWindow() : nullptr; }
 
-    // Runs the event loop until done holds; false after seconds.
+    // Runs f with the game's state held still: the canvas's monitor, under
+    // which the game's threads change it.
+    template <class F> auto read(F f) {
+        jigsaw::JigsawCanvas* c = canvas();
+        if (!c) return f();
+        lang::Lock hold(*c, lang::Lock::NoRef);
+        return f();
+    }
+    bool eventsHandled() {
+        jigsaw::JigsawCanvas* c = canvas();
+        lang::Lock queue(c->eventQueue(), lang::Lock::NoRef);
+        return c->eventQueue().size() == 0;
+    }
+
+    // Runs the event loop until done holds (asked with the game's state
+    // held still); false after seconds.
     bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
+        while (!read(done)) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             platform::EventLoop::dispatchOne(0.01);
         }
@@ -261,7 +277,7 @@ public:
     // date.
     void settle() {
         pump(0.1);
-        pumpUntil([&] { return canvas()->eventQueue().size() == 0 && !canvas()->updatePending(); }, 5);
+        pumpUntil([&] { return eventsHandled() && !canvas()->updatePending(); }, 5);
         pump(0.1);
     }
 
@@ -388,7 +404,7 @@ public:
             for (int x = lx + 1; x < lx + 400 && count() < pieces; ++x) {
                 move(x, ly, true);
                 pump(0.02);
-                pumpUntil([&] { return canvas()->eventQueue().size() == 0; }, 5);
+                pumpUntil([&] { return eventsHandled(); }, 5);
             }
             auto [ex, ey] = at(start, start->knob());
             button(SDL_MOUSEBUTTONUP, ex, ey);
@@ -457,7 +473,7 @@ public:
     bool carryBy(jigsaw::PieceSprite& piece, int dx, int dy, int rotation = -1) {
         jigsaw::JigsawCanvas* c = canvas();
         if (!piecesAtRest()) return false;
-        const std::optional<std::pair<int, int>> grip = gripOf(*c, piece, dx, dy);
+        const std::optional<std::pair<int, int>> grip = read([&] { return gripOf(*c, piece, dx, dy); });
         if (!grip) return false;
         auto [gx, gy] = *grip;
         move(gx, gy);
@@ -477,7 +493,8 @@ public:
 
     // Carries piece's group so that piece's middle comes to (cx, cy).
     bool carry(jigsaw::PieceSprite& piece, int cx, int cy) {
-        return carryBy(piece, cx - piece.getCenterX(), cy - piece.getCenterY());
+        auto [dx, dy] = read([&] { return std::make_pair(cx - piece.getCenterX(), cy - piece.getCenterY()); });
+        return carryBy(piece, dx, dy);
     }
 
     // Where piece (row, col) belongs when (1, 1) lies with its middle at
@@ -541,9 +558,10 @@ public:
                         piecesAtRest();
                     }
                     if (piece->getRotation() != r0) carryBy(*piece, 0, 0, r0);
-                    auto [x, y] = placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
-                    const int dx = x + 3 - piece->getCenterX();
-                    const int dy = y - 2 - piece->getCenterY();
+                    auto [dx, dy] = read([&] {
+                        auto [x, y] = placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
+                        return std::make_pair(x + 3 - piece->getCenterX(), y - 2 - piece->getCenterY());
+                    });
                     joined = (carryBy(*piece, dx, dy) && piece->getGroup() == anchor->getGroup()) ||
                              (carryBy(*anchor, -dx, -dy) && piece->getGroup() == anchor->getGroup());
                 }
