@@ -89,5 +89,14 @@ contact-sheet: build
 	assets/tools/contact-sheet $(BUILD)/assets/rsrc/datfile.txt $(BUILD)/Resources $(BUILD)/contact-sheet.png
 	assets/tools/mockups $(BUILD)/assets/rsrc/datfile.txt $(BUILD)/Resources $(BUILD)/mockups
 
+# Every screen of the game as the real program draws it, at 1024 x 768 and
+# 640 x 480, into $(BUILD)/screenshots/<size>/<screen>.png for people to
+# look at; one run of the program per size on a virtual display.
+.PHONY: screenshots
+screenshots: build
+	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots \
+		SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
+		$(BUILD)/tests/game_tests --gtest_filter='Screenshots.*'
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -87,6 +87,10 @@ bool MyFrame::create(window::Component* parent, const util::RectangleNM& bounds)
     auto* canvas = new JigsawCanvas();
     lang::TRelease<JigsawCanvas> creatorsReference(canvas);
     canvas->create(this, util::RectangleNM(0, 0, size().width, size().height));
+    // The canvas lies over the whole window and paints it in its background
+    // colour until it starts: it stays hidden until the loader frame shows
+    // it at the end of loading, so that the window shows the splash.
+    canvas->show(false);
     init(canvas, lang::String("+datfile"), lang::String("Jigsaw"));
     canvas->resize(size().width, size().height);
     show(true);
@@ -138,12 +142,14 @@ void MyFrame::update(window::Graphics& g) {
 
 void MyFrame::resized() {
     LoaderFrame::resized();
-    if (sprite::GameCanvas* c = canvas()) {
-        c->resize(size().width, size().height);
-        return;
-    }
+    if (sprite::GameCanvas* c = canvas()) c->resize(size().width, size().height);
     lang::Lock hold(*this, lang::Lock::NoRef);
-    if (m_backBuffer) makeBackBuffer(size().width, size().height);
+    // A player may size the window while the splash is up: the splash is
+    // composed and centred for the window as it is now, or its picture
+    // would be cut off or leave the rest of the window unpainted.
+    if (!m_backBuffer || m_started.load(std::memory_order_acquire)) return;
+    makeBackBuffer(size().width, size().height);
+    if (m_loadingImage) m_loadingTop = (size().height - m_loadingImage->getHeight()) / 2;
 }
 
 void MyFrame::setFullScreen(bool, bool) {

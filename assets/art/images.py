@@ -140,8 +140,10 @@ def menu_items():
             grad = S.linear(d, "itemN", [(0, P.PAPER_LIGHT), (1, P.PAPER)])
         else:
             grad = S.brass_fill(d, light=True)
-        body += rect(4, 2, w - 8, h - 3, 4, fill=grad, stroke=P.PAPER_EDGE if st == "normal" else P.BRASS_DARK, stroke_width=1)
-        body += S.bevel(4, 2, w - 8, h - 3, 4, la=0.8, da=0.15)
+        # As much wood below an item as above it: the last item meets the
+        # window's bottom edge when the menu is open.
+        body += rect(4, 3, w - 8, h - 6, 4, fill=grad, stroke=P.PAPER_EDGE if st == "normal" else P.BRASS_DARK, stroke_width=1)
+        body += S.bevel(4, 3, w - 8, h - 6, 4, la=0.8, da=0.15)
         cells.append(body)
     d.add(S.strip(d, w, h, cells))
     return d

@@ -218,12 +218,93 @@ struct Checks {
     }
 };
 
+// Writes what the window shows to file, as an opaque PNG. Main task.
+inline bool writePng(platform::Window& window, const fs::path& file) {
+    platform::PixelBuffer pixels = window.pixels();
+    if (pixels.isEmpty()) return false;
+    fs::create_directories(file.parent_path());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pixels.width);
+    image.height = static_cast<png_uint_32>(pixels.height);
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> opaque(static_cast<size_t>(pixels.width) * pixels.height);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            opaque[static_cast<size_t>(y) * pixels.width + x] = pixels.row(y)[x] | 0xFF000000u;
+    return png_image_write_to_file(&image, file.c_str(), 0, opaque.data(), 0, nullptr) != 0;
+}
+
+// Something done to the window while the splash runs, `at` seconds after the
+// splash first reached the screen. The splash cannot end while a step runs,
+// so a step may run the event loop (Game::waitFor) to wait for what it
+// caused.
+struct SplashStep {
+    double at;
+    std::function<void(platform::Window&)> action;
+};
+
+// Runs splash steps while it lives. The splash runs inside the game's
+// opening, before the test knows the frame or its window, so the window is
+// found where its pixels go to the screen (which this then does itself), and
+// the steps run from a timer of the event loop the splash runs. Main task.
+class SplashWatch {
+public:
+    explicit SplashWatch(std::vector<SplashStep> steps) : m_steps(std::move(steps)) {
+        if (m_steps.empty()) return;
+        s_window = nullptr;
+        m_previous = platform::Window::setScreenUpdate(&shown);
+        m_timer = platform::EventLoop::addTimer(0.05, 0.05, [this] { runDue(); });
+    }
+    ~SplashWatch() {
+        if (m_steps.empty()) return;
+        platform::EventLoop::removeTimer(m_timer);
+        platform::Window::setScreenUpdate(m_previous);
+        s_window = nullptr;
+    }
+    SplashWatch(const SplashWatch&) = delete;
+    SplashWatch& operator=(const SplashWatch&) = delete;
+
+    // How many steps the splash ended before.
+    int left() const { return static_cast<int>(m_steps.size() - m_done); }
+
+private:
+    static void shown(platform::Window& window, const platform::Box* boxes, int count) {
+        if (!s_window) {
+            s_window = &window;
+            s_firstShown = std::chrono::steady_clock::now();
+        }
+        std::vector<SDL_Rect> rects;
+        for (int i = 0; i < count; ++i)
+            rects.push_back({boxes[i].left, boxes[i].top, boxes[i].right - boxes[i].left,
+                             boxes[i].bottom - boxes[i].top});
+        if (SDL_Window* sdl = SDL_GetWindowFromID(window.sdlId()))
+            SDL_UpdateWindowSurfaceRects(sdl, rects.data(), count);
+    }
+    void runDue() {
+        if (!s_window) return;
+        const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - s_firstShown).count();
+        while (m_done < m_steps.size() && m_steps[m_done].at <= since) m_steps[m_done++].action(*s_window);
+    }
+
+    std::vector<SplashStep> m_steps;
+    size_t m_done = 0;
+    platform::EventLoop::TimerId m_timer = 0;
+    platform::Window::ScreenUpdate m_previous = nullptr;
+    static inline platform::Window* s_window = nullptr;
+    static inline std::chrono::steady_clock::time_point s_firstShown;
+};
+
 // One run of the game, in the process of a child.
 class Game {
 public:
-    Game() {
+    // The steps run while the splash is up; those it ended before are
+    // counted in splashStepsLeft.
+    explicit Game(std::vector<SplashStep> duringSplash = {}) {
         platform::Alert::setBackend(&alerts);
+        SplashWatch watch(std::move(duringSplash));
         frame = jigsaw::openGame(startCode);
+        splashStepsLeft = watch.left();
     }
     ~Game() {
         platform::EventLoop::discardPosted();
@@ -250,6 +331,18 @@ public:
         return c->eventQueue().size() == 0;
     }
 
+    // Runs the event loop until done holds; false after seconds. Also from
+    // a splash step, where it runs nested in the splash's own loop and no
+    // game state exists yet to be held still.
+    static bool waitFor(const std::function<bool()>& done, double seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            platform::EventLoop::dispatchOne(0.01);
+        }
+        return true;
+    }
+
     // Runs the event loop until done holds (asked with the game's state
     // held still); false after seconds.
     bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
@@ -260,7 +353,7 @@ public:
         }
         return true;
     }
-    void pump(double seconds) { platform::EventLoop::runFor(seconds); }
+    static void pump(double seconds) { platform::EventLoop::runFor(seconds); }
 
     // Loaded, started and showing the gallery, with the keyboard.
     bool ready() {
@@ -585,24 +678,13 @@ public:
     // Writes what the window shows to dir/name.png.
     bool screenshot(const fs::path& dir, const std::string& name) {
         settle();
-        platform::PixelBuffer pixels = window()->pixels();
-        if (pixels.isEmpty()) return false;
-        fs::create_directories(dir);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(pixels.width);
-        image.height = static_cast<png_uint_32>(pixels.height);
-        image.format = PNG_FORMAT_BGRA;
-        std::vector<uint32_t> opaque(static_cast<size_t>(pixels.width) * pixels.height);
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                opaque[static_cast<size_t>(y) * pixels.width + x] = pixels.row(y)[x] | 0xFF000000u;
-        return png_image_write_to_file(&image, (dir / (name + ".png")).c_str(), 0, opaque.data(), 0, nullptr) != 0;
+        return writePng(*window(), dir / (name + ".png"));
     }
 
     platform::ScriptedAlertBackend alerts;
     jigsaw::MyFrame* frame = nullptr;
     int startCode = 0;
+    int splashStepsLeft = 0;
 };
 
 } // namespace game_test
