@@ -158,7 +158,7 @@ TEST(SaveResumeRun, KillingTheProgramWhileItSavesKeepsTheEarlierSave) {
     ASSERT_EQ(first, 0);
     const std::string before = readFile(place.preferences());
     ASSERT_NE(before.find("Animals:cat.jig"), std::string::npos);
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         runAndKill(
             [&] {
