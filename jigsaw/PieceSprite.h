@@ -170,6 +170,10 @@ public:
     void joinTo(PieceSprite& other);
     int piecesInGroup();
     void calcConnected();
+    // calcConnected for every piece of the grid in one pass over it (one
+    // call per piece would pass over the grid once for each); answers the
+    // number of pieces of the largest group, 0 without pieces.
+    static int calcAllConnected();
     bool isEdgePiece() const;
     bool isConnectedToEdge();
     bool isInSameGroup(const PieceSprite& other) const { return m_group == other.m_group; }
