@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The game's own canvas at 1024 x 768 with a puzzle of 1000 pieces (the
-// first grid of the start dialog with at least that many), built and played
-// as the game does (GameScene.h). Goals, with the frame period of 40 ms:
+// start dialog's grid nearest to it: 27 x 37 = 999 for the first shipped
+// puzzle), built and played as the game does (GameScene.h). Each benchmark
+// runs with upright pieces (argument 0) and, where it matters, with turning
+// ones (1). Goals, with the frame period of 40 ms:
 //
 // - BM_GameFrameCarrying: one frame (nextFrame and the screen update) while
 //   a group of 100 pieces is carried, at most 4 ms; its baseline,
 //   BM_GameFrameFullRepaint, repaints the whole of the same scene each
 //   frame. Counter move_us: the input thread's work for the pointer's move
 //   (not in the frame's time).
-// - BM_GameDropCompletingGroup: dropping a group of 999 pieces beside the
-//   last piece, which snaps, joins, restacks the group and completes the
-//   puzzle (saving the completed record), under one frame. Counters:
+// - BM_GameDropCompletingGroup: dropping the group of every piece but the
+//   last beside the last piece, which snaps, joins, restacks the group and
+//   completes the puzzle (saving the completed record), under one frame. Counters:
 //   pickup_ms (picking the group up), worst_frame_after_ms (the frames of
 //   the slide into place that follow).
-// - BM_GameScatter: scattering 1000 loose pieces, under one frame. Counters:
+// - BM_GameScatter: scattering the loose pieces, under one frame. Counters:
 //   glide_worst_frame_ms and glide_mean_frame_ms, the ten frames of the
 //   glide that follow.
 // - BM_GameSave: saving the puzzle in play to the options store (the record
@@ -38,7 +40,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -136,8 +139,9 @@ struct Carry {
         downTime = lang::System::currentTimeMillis();
         s.press(gripX, gripY, downTime);
         s.step();
-        if (!canvas.carried() || canvas.carried()->getGroup() != anchor->getGroup() || anchor->piecesInGroup() != 100)
-            s.error = "the group of 100 was not picked up";
+        if (!canvas.carried() || canvas.carried()->getGroup() != anchor->getGroup() ||
+            anchor->piecesInGroup() != kGroupSide * kGroupSide)
+            error = "the group of 100 was not picked up";
     }
     ~Carry() {
         scene.release(gripX, gripY, downTime + 1000);
@@ -150,6 +154,7 @@ struct Carry {
         scene.drag(gripX + d, gripY + d, downTime + 40 * frame);
     }
     GameScene& scene;
+    std::string error;
     int gripX = 0;
     int gripY = 0;
     int32_t downTime = 0;
@@ -161,8 +166,8 @@ void carryingFrames(benchmark::State& state, Repaint repaint) {
     GameScene* s = freshTable(state);
     if (!s) return;
     Carry carry(*s);
-    if (!s->error.empty()) {
-        state.SkipWithError(s->error.c_str());
+    if (!carry.error.empty()) {
+        state.SkipWithError(carry.error.c_str());
         return;
     }
     double moveMs = 0;
@@ -229,7 +234,7 @@ void BM_GameDropCompletingGroup(benchmark::State& state) {
         pickupMs += millisecondsSince(pressed);
         PieceSprite* carried = canvas.carried();
         if (!carried || carried->piecesInGroup() != rows * cols - 1) {
-            state.SkipWithError("the group of 999 was not picked up");
+            state.SkipWithError("the group of all but the last piece was not picked up");
             return;
         }
         s->drag(gx + 2, gy + 1, down + 400);

@@ -80,13 +80,20 @@ public:
             return;
         }
         // The store is written with a sync, as the player's would be: on the
-        // disk of the build, not in memory.
-        std::string pattern = (std::filesystem::current_path() / "pelmaroo-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
+        // disk the benchmark runs from (where the build is), else in the
+        // temporary folder.
+        for (const std::filesystem::path& where :
+             {std::filesystem::current_path(), std::filesystem::temp_directory_path()}) {
+            std::string pattern = (where / "pelmaroo-bench-XXXXXX").string();
+            if (mkdtemp(pattern.data())) {
+                configRoot = pattern;
+                break;
+            }
+        }
+        if (configRoot.empty()) {
             error = "no private configuration folder";
             return;
         }
-        configRoot = pattern;
         setenv("XDG_CONFIG_HOME", configRoot.c_str(), 1);
         // The application's resource file stays open for the run: the game
         // reads its texts while it plays.
