@@ -83,7 +83,8 @@ GameScene* freshTable(benchmark::State& state) {
     if (s->error.empty()) {
         s->clearTable();
         s->cutAgain(rotationOf(state));
-        state.SetLabel(rotationOf(state) == bench::Rotation::On ? "turning pieces" : "upright pieces");
+        state.SetLabel(rotationOf(state) == bench::Rotation::On ? "turning pieces"
+                                                                : "upright pieces");
     }
     if (!s->error.empty()) {
         state.SkipWithError(s->error.c_str());
@@ -94,7 +95,8 @@ GameScene* freshTable(benchmark::State& state) {
 
 // Every piece's grid place when (1, 1) lies at (x, y).
 std::pair<int, int> placeOf(int row, int col, int x, int y) {
-    return {x + (col - 1) * PieceSprite::getPieceWidth(), y + (row - 1) * PieceSprite::getPieceHeight()};
+    return {x + (col - 1) * PieceSprite::getPieceWidth(),
+            y + (row - 1) * PieceSprite::getPieceHeight()};
 }
 
 // The top left of (1, 1) with the whole puzzle centred on the table above
@@ -126,8 +128,10 @@ BENCHMARK(BM_GameSceneMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kM
 struct Carry {
     explicit Carry(GameScene& s) : scene(s) {
         JigsawCanvas& canvas = *s.canvas;
-        const int x = (canvas.getSize().width - kGroupSide * PieceSprite::getPieceWidth()) / 2 - PieceSprite::getMaxLobe();
-        const int y = (canvas.getSize().height - kGroupSide * PieceSprite::getPieceHeight()) / 2 - PieceSprite::getMaxLobe();
+        const int x = (canvas.getSize().width - kGroupSide * PieceSprite::getPieceWidth()) / 2 -
+                      PieceSprite::getMaxLobe();
+        const int y = (canvas.getSize().height - kGroupSide * PieceSprite::getPieceHeight()) / 2 -
+                      PieceSprite::getMaxLobe();
         const int row0 = PieceSprite::getRows() / 2 - kGroupSide / 2;
         const int col0 = PieceSprite::getCols() / 2 - kGroupSide / 2;
         GameScene::joinBlock(row0, col0, kGroupSide, kGroupSide, x, y);
@@ -181,14 +185,19 @@ void carryingFrames(benchmark::State& state, Repaint repaint) {
         s->step();
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
     }
-    state.counters["move_us"] = 1000.0 * moveMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["move_us"] =
+        1000.0 * moveMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["pieces"] = GameScene::pieceCount();
 }
 
-void BM_GameFrameCarrying(benchmark::State& state) { carryingFrames(state, Repaint::DirtyAreas); }
+void BM_GameFrameCarrying(benchmark::State& state) {
+    carryingFrames(state, Repaint::DirtyAreas);
+}
 BENCHMARK(BM_GameFrameCarrying)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_GameFrameFullRepaint(benchmark::State& state) { carryingFrames(state, Repaint::Full); }
+void BM_GameFrameFullRepaint(benchmark::State& state) {
+    carryingFrames(state, Repaint::Full);
+}
 BENCHMARK(BM_GameFrameFullRepaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GameDropCompletingGroup(benchmark::State& state) {
@@ -204,14 +213,16 @@ void BM_GameDropCompletingGroup(benchmark::State& state) {
     GameScene::joinBlock(1, 1, rows - 1, cols, x0, y0);
     auto [xl, yl] = placeOf(rows, 1, x0, y0);
     GameScene::joinBlock(rows, 1, 1, cols - 1, xl, yl);
-    PieceSprite::changeGroup(PieceSprite::getPiece(rows, 1)->getGroup(), PieceSprite::getPiece(1, 1)->getGroup());
+    PieceSprite::changeGroup(PieceSprite::getPiece(rows, 1)->getGroup(),
+                             PieceSprite::getPiece(1, 1)->getGroup());
     PieceSprite* last = PieceSprite::getPiece(rows, cols);
     for (int turns = 0; turns < 4 && last->getRotation() != 0; ++turns)
         last->rotate(last->getCenterX(), last->getCenterY(), true);
     auto [x, y] = placeOf(rows, cols, x0, y0);
     last->setPosition(x + 3, y - 2);
     for (int row = 1; row <= rows; ++row)
-        for (int col = 1; col <= cols; ++col) PieceSprite::getPiece(row, col)->calcConnected();
+        for (int col = 1; col <= cols; ++col)
+            PieceSprite::getPiece(row, col)->calcConnected();
     const lang::String key = s->recordKey();
     lang::ByteArray record;
     if (!canvas.savePuzzle(false) || !s->user->getLargeDataOption(key, record)) {
@@ -260,7 +271,12 @@ void BM_GameDropCompletingGroup(benchmark::State& state) {
     state.counters["worst_frame_after_ms"] = worstAfter;
     state.counters["pieces"] = GameScene::pieceCount();
 }
-BENCHMARK(BM_GameDropCompletingGroup)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameDropCompletingGroup)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GameScatter(benchmark::State& state) {
     GameScene* s = freshTable(state);
@@ -344,6 +360,11 @@ void BM_GameResumeAgainstCut(benchmark::State& state) {
     state.counters["resume_over_cut"] = median(resumes) / median(cuts);
     state.counters["pieces"] = GameScene::pieceCount();
 }
-BENCHMARK(BM_GameResumeAgainstCut)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameResumeAgainstCut)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,7 +57,8 @@ inline long statusKilobytes(const char* field) {
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::atol(line.c_str() + prefix.size());
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
     return -1;
 }
 
@@ -167,19 +168,21 @@ public:
         canvas->handleMouseUp(e);
     }
 
-    // From the gallery: presses puzzle i of the first category, sets the
+    // From the gallery: presses the first puzzle of the first category, sets the
     // start dialog's knob to the grid nearest to `pieces` pieces and presses
     // the start button, then cuts and enters play as the piece
     // thread does. Answers false, with error set, when a step fails.
-    bool cutNewPuzzle(int pieces, Rotation rotation, int thumbnail = 0) {
+    bool cutNewPuzzle(int pieces, Rotation rotation) {
         jigsaw::GallerySprite* gallery = canvas->gallery();
         if (!gallery || !gallery->visible()) return fail("the gallery is not shown");
-        jigsaw::ThumbnailSprite* t = gallery->getThumbnail(thumbnail);
+        jigsaw::ThumbnailSprite* t = gallery->getThumbnail(0);
         if (!t) return fail("no puzzle in the gallery");
         const int32_t now = lang::System::currentTimeMillis();
         press(gallery->getX() + t->getX() + 60, gallery->getY() + t->getY() + 40, now);
-        auto* start = static_cast<jigsaw::StartDialog*>(canvas->layer(jigsaw::JigsawCanvas::LayerStartDialog));
-        if (!start || !start->visible()) return fail("no start dialog after the press on the puzzle");
+        auto* start = static_cast<jigsaw::StartDialog*>(
+            canvas->layer(jigsaw::JigsawCanvas::LayerStartDialog));
+        if (!start || !start->visible())
+            return fail("no start dialog after the press on the puzzle");
         jigsaw::PieceSprite::setRotationAllowed(rotation == Rotation::On);
         user->setIntOption("ROTATION", rotation == Rotation::On ? 1 : 0);
         // The knob position whose grid comes nearest to `pieces` pieces (the
@@ -197,15 +200,18 @@ public:
         start->piecesFromSlider(best);
         // The start dialog rises from below the canvas: it takes presses once
         // it stands.
-        for (int i = 0; i < 20; ++i) step();
+        for (int i = 0; i < 20; ++i)
+            step();
         sprite::ButtonSprite* button = start->startButton();
         const util::RectangleNM* b = button->getBounding();
         press(start->getX() + b->x + b->width / 2, start->getY() + b->y + b->height / 2, now);
-        if (canvas->state() != jigsaw::JigsawCanvas::StateCutting) return fail("the start button did not start a cut");
+        if (canvas->state() != jigsaw::JigsawCanvas::StateCutting)
+            return fail("the start button did not start a cut");
         if (!canvas->newPuzzle()) return fail("the cut was cancelled");
         canvas->startedGame();
         step();
-        if (canvas->state() != jigsaw::JigsawCanvas::StatePlaying) return fail("play did not begin");
+        if (canvas->state() != jigsaw::JigsawCanvas::StatePlaying)
+            return fail("play did not begin");
         return true;
     }
 
@@ -255,7 +261,8 @@ public:
                 PieceSprite::changeGroup(piece->getGroup(), anchor->getGroup());
             }
         for (int row = row0; row < row0 + rows; ++row)
-            for (int col = col0; col < col0 + cols; ++col) PieceSprite::getPiece(row, col)->calcConnected();
+            for (int col = col0; col < col0 + cols; ++col)
+                PieceSprite::getPiece(row, col)->calcConnected();
     }
 
     // Where a press picks up the piece's group: the centre of the piece,
@@ -272,7 +279,9 @@ public:
         return folder && file ? *folder + ":" + *file : lang::String();
     }
 
-    static int pieceCount() { return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols(); }
+    static int pieceCount() {
+        return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols();
+    }
 
     bool fail(const char* why) {
         error = why;

@@ -160,8 +160,10 @@ bool usePictureAsRead(const FileStamp& stamp, int width, int height) {
     lang::TRelease<window::Image> holdFitted(fitted);
     int fittedWidth = 0;
     int fittedHeight = 0;
-    PieceSprite::fittedSize(read->getWidth(), read->getHeight(), width, height, fittedWidth, fittedHeight);
-    if (fittedFromRead && fitted && fitted->getWidth() == fittedWidth && fitted->getHeight() == fittedHeight) {
+    PieceSprite::fittedSize(read->getWidth(), read->getHeight(), width, height, fittedWidth,
+                            fittedHeight);
+    if (fittedFromRead && fitted && fitted->getWidth() == fittedWidth &&
+        fitted->getHeight() == fittedHeight) {
         PieceSprite::gOrigWidth = read->getWidth();
         PieceSprite::gOrigHeight = read->getHeight();
         PieceSprite::gScaledWidth = fittedWidth;

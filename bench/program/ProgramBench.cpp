@@ -54,7 +54,8 @@ long statusKilobytes(const char* field) {
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::atol(line.c_str() + prefix.size());
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
     return -1;
 }
 
@@ -72,8 +73,11 @@ std::string cannotRun() {
 
 // Surroundings whose puzzle folder holds the shipped categories.
 void addShippedPuzzles(Surroundings& place) {
-    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(game_test::buildResources()) / "Puzzles"))
-        if (e.is_directory()) fs::create_directory_symlink(e.path(), place.resources / "Puzzles" / e.path().filename());
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(game_test::buildResources()) / "Puzzles"))
+        if (e.is_directory())
+            fs::create_directory_symlink(e.path(),
+                                         place.resources / "Puzzles" / e.path().filename());
 }
 
 // name=value lines, as a child leaves its figures.
@@ -82,7 +86,8 @@ std::map<std::string, double> readFigures(const fs::path& file) {
     std::ifstream in(file);
     std::string name;
     double value = 0;
-    while (in >> name >> value) figures[name] = value;
+    while (in >> name >> value)
+        figures[name] = value;
     return figures;
 }
 
@@ -144,13 +149,15 @@ void BM_ProgramStartToGallery(benchmark::State& state) {
             const double first = millisecondsSince(start);
             if (!game.pumpUntil([&] { return thumbnailsDecoded(*canvas); })) return 3;
             const double thumbnails = millisecondsSince(start);
-            std::ofstream(figures) << "first_frame_ms " << first << "\nafter_splash_ms " << first - splash
-                                   << "\nthumbnails_ms " << thumbnails << "\nthumbnails_after_splash_ms "
-                                   << thumbnails - splash << "\n";
+            std::ofstream(figures)
+                << "first_frame_ms " << first << "\nafter_splash_ms " << first - splash
+                << "\nthumbnails_ms " << thumbnails << "\nthumbnails_after_splash_ms "
+                << thumbnails - splash << "\n";
             return game.quit();
         });
         if (code != 0) {
-            state.SkipWithError(("the program's run failed with code " + std::to_string(code)).c_str());
+            state.SkipWithError(
+                ("the program's run failed with code " + std::to_string(code)).c_str());
             return;
         }
         for (auto [name, value] : readFigures(figures)) {
@@ -159,7 +166,8 @@ void BM_ProgramStartToGallery(benchmark::State& state) {
         }
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    for (auto [name, value] : sums) state.counters[name] = value / n;
+    for (auto [name, value] : sums)
+        state.counters[name] = value / n;
     state.counters["worst_after_splash_ms"] = worst["after_splash_ms"];
     state.counters["worst_thumbnails_after_splash_ms"] = worst["thumbnails_after_splash_ms"];
     programSize(state);
@@ -176,7 +184,8 @@ bool startNear(Game& game, bool rotation, int pieces) {
     auto* start = static_cast<jigsaw::StartDialog*>(c->layer(JigsawCanvas::LayerStartDialog));
     if (!start->visible()) return false;
     game.pump(0.4);
-    if (jigsaw::PieceSprite::getRotationAllowed() != rotation) game.clickOn(start, start->rotationButton());
+    if (jigsaw::PieceSprite::getRotationAllowed() != rotation)
+        game.clickOn(start, start->rotationButton());
     auto count = [] { return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols(); };
     auto [kx, ky] = Game::at(start, start->knob());
     game.drag(kx, ky, 1, ky);
@@ -238,14 +247,20 @@ void BM_ProgramMemoryThousandPieces(benchmark::State& state) {
             return game.quit();
         });
         if (code != 0) {
-            state.SkipWithError(("the program's run failed with code " + std::to_string(code)).c_str());
+            state.SkipWithError(
+                ("the program's run failed with code " + std::to_string(code)).c_str());
             return;
         }
         figures = readFigures(file);
     }
-    for (auto [name, value] : figures) state.counters[name] = value;
+    for (auto [name, value] : figures)
+        state.counters[name] = value;
     state.SetLabel(rotation ? "turning pieces" : "upright pieces");
 }
-BENCHMARK(BM_ProgramMemoryThousandPieces)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramMemoryThousandPieces)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

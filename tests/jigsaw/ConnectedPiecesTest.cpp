@@ -38,8 +38,9 @@ TEST(ConnectedPieces, OnePassMarksAsEachPieceWouldAndFindsTheLargestGroup) {
         cutPuzzle(c.rows, c.cols, 5);
         for (const auto& group : c.groups)
             for (auto [row, col] : group)
-                PieceSprite::changeGroup(PieceSprite::getPiece(row, col)->getGroup(),
-                                         PieceSprite::getPiece(group[0].first, group[0].second)->getGroup());
+                PieceSprite::changeGroup(
+                    PieceSprite::getPiece(row, col)->getGroup(),
+                    PieceSprite::getPiece(group[0].first, group[0].second)->getGroup());
         EXPECT_EQ(PieceSprite::calcAllConnected(), c.largest);
         std::vector<bool> marked;
         for (int row = 1; row <= c.rows; ++row)

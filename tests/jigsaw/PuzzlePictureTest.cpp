@@ -27,12 +27,16 @@ protected:
     // A puzzle file whose picture is a w x h GIF of bands.
     void writePuzzle(int w, int h) {
         gifenc::Palette palette;
-        for (uint32_t i = 0; i < 16; ++i) palette.push_back(i * 0x0F0D0B);
+        for (uint32_t i = 0; i < 16; ++i)
+            palette.push_back(i * 0x0F0D0B);
         gifenc::Bytes indices;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) indices.push_back(static_cast<uint8_t>((x / 7 + y / 5) % 16));
+            for (int x = 0; x < w; ++x)
+                indices.push_back(static_cast<uint8_t>((x / 7 + y / 5) % 16));
         gifenc::Builder gif;
-        gif.header(w, h, palette).image(gifenc::ImageBlock(w, h, 4, gifenc::encodeLzw(indices, 4))).trailer();
+        gif.header(w, h, palette)
+            .image(gifenc::ImageBlock(w, h, 4, gifenc::encodeLzw(indices, 4)))
+            .trailer();
         jighandler::JigWriter writer;
         writer.name = "Bands";
         writer.thumbnail = gif.bytes();

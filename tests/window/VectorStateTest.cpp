@@ -39,8 +39,12 @@ bool upperHalvesInUse() {
     return (lo & 4u) != 0;
 }
 #else
-bool canTell() { return false; }
-bool upperHalvesInUse() { return false; }
+bool canTell() {
+    return false;
+}
+bool upperHalvesInUse() {
+    return false;
+}
 #endif
 
 enum class Op { DrawOntoOpaque, DrawOntoAlpha, Add, Shadow };
@@ -55,7 +59,8 @@ TEST(CompositorVectorState, EveryVectorRowLeavesTheUpperHalvesClear) {
     auto* s = reinterpret_cast<uint32_t*>(source->getImageBuffer());
     const int sourceStride = source->getImageBufferWidth() / 4;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s[y * sourceStride + x] = uint32_t(x * 4 + y) << 24 | 0x00804020u;
+        for (int x = 0; x < w; ++x)
+            s[y * sourceStride + x] = uint32_t(x * 4 + y) << 24 | 0x00804020u;
     source->setHasAlpha(true);
 
     for (Op op : {Op::DrawOntoOpaque, Op::DrawOntoAlpha, Op::Add, Op::Shadow}) {
