@@ -66,8 +66,10 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(NO_ASLR) ctest --output-on-failure -j $(JOBS)
 
+# The program's own benchmarks run it whole, on a virtual display.
 bench: build
 	$(BUILD)/bench/pelmaroo_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bench/pelmaroo_program_bench
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus that starts from
 # generated seeds and the kept findings. A crash input lands in

@@ -134,15 +134,12 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
     for (int row = 1; row <= PieceSprite::getRows(); ++row) {
         for (int col = 1; col <= PieceSprite::getCols(); ++col) {
             if (m_pieceThread && m_pieceThread->isCancelled()) return false;
-            PieceSprite* piece = PieceSprite::getPiece(row, col);
-            piece->completeInit(record.version);
-            Lock canvas(*this, Lock::NoRef);
-            piece->calcConnected();
-            m_largestGroup = std::max(m_largestGroup, piece->piecesInGroup());
+            PieceSprite::getPiece(row, col)->completeInit(record.version);
             m_percent.store(static_cast<int>(int64_t{100} * ++k / n), std::memory_order_release);
         }
     }
     Lock canvas(*this, Lock::NoRef);
+    m_largestGroup = std::max(m_largestGroup, PieceSprite::calcAllConnected());
     resizeGameArea(true);
     m_percent.store(100, std::memory_order_release);
     m_elapsed.store(record.elapsed, std::memory_order_release);

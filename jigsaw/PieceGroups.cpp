@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace jigsaw {
 
@@ -228,6 +229,18 @@ void PieceSprite::calcConnected() {
     bool connected = false;
     forEachInGroup(m_group, [&](PieceSprite& piece) { connected = connected || &piece != this; });
     m_connected = connected ? 1 : 0;
+}
+
+int PieceSprite::calcAllConnected() {
+    std::unordered_map<int32_t, int> sizes;
+    forEachPiece([&](PieceSprite& piece) { ++sizes[piece.m_group]; });
+    int largest = 0;
+    forEachPiece([&](PieceSprite& piece) {
+        const int n = sizes[piece.m_group];
+        piece.m_connected = n > 1 ? 1 : 0;
+        largest = std::max(largest, n);
+    });
+    return largest;
 }
 
 bool PieceSprite::isEdgePiece() const {

@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace jigsaw {
@@ -25,12 +28,34 @@ std::atomic<int> PieceSprite::gCutSmoothness{41};
 
 namespace {
 
+// What tells a puzzle file apart from the same file rewritten since it was
+// read: its path, size and modification time.
+struct FileStamp {
+    std::string path;
+    uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const lang::String& file) {
+    std::error_code error;
+    const std::filesystem::path path(file.c_str());
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return FileStamp{path.string(), size, modified};
+}
+
 // The class-wide pictures: as fitted to the table, and as read from the
-// puzzle file (kept for refitting). The lock guards both pointers and is
-// taken for nothing else.
+// puzzle file (kept for refitting), with the stamp of the file it was read
+// from (an empty path when it is not known) and whether the fitted picture
+// was made from it. The lock guards these and is taken for nothing else.
 std::mutex gPictureLock;
 window::Image* gImage = nullptr;
 window::Image* gPictureAsRead = nullptr;
+FileStamp gReadFrom;
+bool gFittedFromRead = false;
 
 // The rims are drawn with the compositor's alpha balance at this instead of
 // the neutral 128.
@@ -112,11 +137,62 @@ void PieceSprite::fittedSize(int w, int h, int width, int height, int& fittedWid
     fittedHeight = std::max(fittedHeight, 1);
 }
 
+namespace {
+
+// Resuming a puzzle follows the press on its thumbnail, which has just read
+// and fitted the same picture: decoding and fitting it again would cost more
+// than a third of the resume. Answers whether the picture as read came from
+// this file, unchanged, and is now fitted to width x height.
+bool usePictureAsRead(const FileStamp& stamp, int width, int height) {
+    window::Image* read = nullptr;
+    window::Image* fitted = nullptr;
+    bool fittedFromRead = false;
+    {
+        std::lock_guard<std::mutex> lock(gPictureLock);
+        if (!gPictureAsRead || gReadFrom.path.empty() || !(gReadFrom == stamp)) return false;
+        read = gPictureAsRead;
+        read->addRef();
+        fitted = gImage;
+        if (fitted) fitted->addRef();
+        fittedFromRead = gFittedFromRead;
+    }
+    lang::TRelease<window::Image> holdRead(read);
+    lang::TRelease<window::Image> holdFitted(fitted);
+    int fittedWidth = 0;
+    int fittedHeight = 0;
+    PieceSprite::fittedSize(read->getWidth(), read->getHeight(), width, height, fittedWidth,
+                            fittedHeight);
+    if (fittedFromRead && fitted && fitted->getWidth() == fittedWidth &&
+        fitted->getHeight() == fittedHeight) {
+        PieceSprite::gOrigWidth = read->getWidth();
+        PieceSprite::gOrigHeight = read->getHeight();
+        PieceSprite::gScaledWidth = fittedWidth;
+        PieceSprite::gScaledHeight = fittedHeight;
+        return true;
+    }
+    if (!fitPicture(*read, width, height)) return false;
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    gFittedFromRead = gPictureAsRead == read;
+    return true;
+}
+
+} // namespace
+
 void PieceSprite::start(const lang::String& file, int width, int height) {
+    const std::optional<FileStamp> stamp = stampOf(file);
+    if (stamp && usePictureAsRead(*stamp, width, height)) {
+        Side::start();
+        return;
+    }
     lang::TRelease<window::Image> read(jighandler::JigInfo::GetJPEG(file));
     if (!read || !read->valid()) throw new lang::Exception("Error Reading JIG Picture");
     if (!fitPicture(*read, width, height)) throw new lang::Exception("Error Fitting JIG Picture");
     exchange(gPictureAsRead, read);
+    {
+        std::lock_guard<std::mutex> lock(gPictureLock);
+        gReadFrom = stamp.value_or(FileStamp{});
+        gFittedFromRead = true;
+    }
     Side::start();
 }
 
@@ -128,17 +204,26 @@ void PieceSprite::refit(int width, int height) {
         if (read) read->addRef();
     }
     lang::TRelease<window::Image> hold(read);
-    if (read) fitPicture(*read, width, height);
+    if (!read || !fitPicture(*read, width, height)) return;
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    gFittedFromRead = gPictureAsRead == read;
 }
 
 void PieceSprite::clearPictures() {
     exchange(gImage, nullptr);
     exchange(gPictureAsRead, nullptr);
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    gReadFrom = FileStamp{};
+    gFittedFromRead = false;
 }
 
 void PieceSprite::setPuzzleImage(window::Image* image) {
     if (image) image->reload();
     exchange(gImage, image);
+    // A picture set from outside is no fit of the picture as read; start
+    // and refit mark their own fits once they are made.
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    gFittedFromRead = false;
 }
 
 window::Image* PieceSprite::getPuzzleImage() {

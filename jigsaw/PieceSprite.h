@@ -170,6 +170,10 @@ public:
     void joinTo(PieceSprite& other);
     int piecesInGroup();
     void calcConnected();
+    // calcConnected for every piece of the grid in one pass over it (one
+    // call per piece would pass over the grid once for each); answers the
+    // number of pieces of the largest group, 0 without pieces.
+    static int calcAllConnected();
     bool isEdgePiece() const;
     bool isConnectedToEdge();
     bool isInSameGroup(const PieceSprite& other) const { return m_group == other.m_group; }
@@ -189,7 +193,10 @@ public:
     // Reads the puzzle file's picture and fits it to width x height (it
     // shrinks only when larger in both); throws a lang::Exception when the
     // file cannot be read or its picture not decoded, leaving the pictures
-    // in force. The picture as read is kept, so that refit needs no reading.
+    // in force. The picture as read is kept, so that refit needs no reading;
+    // the file it came from, unchanged since (same path, size and
+    // modification time), is not read again, and a fitted picture made from
+    // it at the size asked is kept as it is.
     static void start(const lang::String& file, int width, int height);
     // Fits the picture last read by start to width x height again; without
     // one it does nothing. Never reads a file and never throws.

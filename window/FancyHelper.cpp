@@ -287,6 +287,28 @@ PEL_ROW_CLONES void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint3
 
 using RowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int);
 
+// The AVX2 builds of the row functions return with the upper halves of the
+// vector registers still in use: GCC 12 emits no vzeroupper in them. Every
+// legacy SSE instruction the thread runs afterwards (the C library's pow,
+// the float maths of outlines and masks) then pays for that state, which
+// made cutting a puzzle on a thread that had just drawn half as slow again.
+// The state is cleared once the rows of a draw are done, on machines with
+// AVX only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target("avx"))) void clearUpperHalves() {
+    __builtin_ia32_vzeroupper();
+}
+void leaveVectorRows() {
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (avx) clearUpperHalves();
+}
+#else
+void leaveVectorRows() {}
+#endif
+
 } // namespace
 
 // Where the source lands: destination rows and columns from (x, y), the
@@ -439,6 +461,7 @@ void FancyHelper::composite(Blend blend, int* dst, int dstStrideBytes, int dstWi
         row(target + static_cast<size_t>(p.y + r) * stride + p.x,
             m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
             static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance);
+    if (vector) leaveVectorRows();
 }
 
 void FancyHelper::drawShadow(int* dst, int dstStridePixels, int dstHeight, int x, int y,
@@ -460,6 +483,7 @@ void FancyHelper::shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight,
         else
             shadowRowScalar(d, s, static_cast<int>(p.width), alphaBalance);
     }
+    if (vector) leaveVectorRows();
 }
 
 bool FancyHelper::typeof(const char* name) const {
