@@ -4,6 +4,7 @@
 #include "lang/Object.h"
 #include "platform/Region.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace util {
@@ -18,9 +19,11 @@ class RectangleNM;
 // while rectangles themselves keep 32-bit values.
 //
 // Rectangles added are collected and joined to the area in one union when
-// it is next read (or when many have gathered): a canvas's dirty area takes
-// a rectangle from every moving sprite each frame, and one union each would
-// cost the area's size every time.
+// it is next read (or when very many have gathered): a canvas's dirty area
+// takes a rectangle from every moving sprite each frame, and one union each
+// would cost the area's size every time. A rectangle inside an area that is
+// one rectangle (a whole canvas marked for repainting) adds nothing and is
+// dropped at once.
 //
 // Not locked: a shared region is guarded by its owner's monitor, reads
 // included, since a read may join the collected rectangles.
@@ -46,6 +49,12 @@ public:
     // Keeps only the part inside the rectangle; an empty rectangle empties
     // the region and drops its handle.
     void intersectRect(int x, int y, int w, int h);
+    // Whether the area holds at least this many pixels. While many
+    // rectangles are still collected the answer comes from a coarse count
+    // that joins nothing, so a false answer may come for an area nearly that
+    // large; a true one is always right. Lets a canvas give up a huge dirty
+    // area for a whole repaint without paying for its union first.
+    bool holdsAtLeast(int64_t pixels);
 
     bool typeof(const char* name) const override;
 

@@ -228,3 +228,68 @@ TEST(RegionCollect, ReadsSeeEveryRectangleAdded) {
     EXPECT_TRUE(nothing.isEmpty());
     EXPECT_NE(nothing.getHandle(), nullptr);
 }
+
+// The coarse count never claims more than the area holds, and for pieces
+// covering most of a table it sees most of them without joining anything.
+TEST(RegionCollect, HoldsAtLeastNeverOverstates) {
+    struct Case {
+        const char* name;
+        std::vector<Box> rects;
+        bool exactlyCounted;
+    };
+    Random random{31};
+    std::vector<Box> tiles;
+    for (int y = 0; y < 240; y += 24)
+        for (int x = 0; x < 320; x += 32)
+            tiles.push_back(Box{x, y, x + 32, y + 24});
+    // Narrow strips off the count's grid (which starts at the corner
+    // square), each reaching into cells it fills only in part.
+    std::vector<Box> strips{Box{0, 0, 4, 4}};
+    for (int i = 0; i < 100; ++i)
+        strips.push_back(Box{2 + 8 * (i % 10), 12 * (i / 10), 5 + 8 * (i % 10), 8 + 12 * (i / 10)});
+    const std::vector<Case> cases = {
+        {"a few, joined and counted", scatter(random, 20), true},
+        {"strips off the grid", strips, false},
+        {"many scattered", scatter(random, 300), false},
+        {"a tiling on the grid", tiles, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t area =
+            areaOf(platform::Region(c.rects.data(), static_cast<int>(c.rects.size())));
+        auto collected = [&](util::Region& region) {
+            for (const Box& b : c.rects)
+                region.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        };
+        for (int64_t pixels : {area / 4, area / 2, area - 1, area, area + 1, 2 * area}) {
+            SCOPED_TRACE(pixels);
+            util::Region region;
+            collected(region);
+            const bool holds = region.holdsAtLeast(pixels);
+            if (pixels > area) {
+                EXPECT_FALSE(holds);
+            } else if (c.exactlyCounted) {
+                EXPECT_TRUE(holds);
+            }
+            // The area itself is unchanged by the count.
+            EXPECT_EQ(areaOf(*region.getHandle()), area);
+        }
+        if (c.rects.size() < 200) continue;
+        util::Region region;
+        collected(region);
+        EXPECT_TRUE(region.holdsAtLeast(area / 4)) << "far too coarse";
+    }
+}
+
+// A rectangle inside an area of one rectangle adds nothing; one reaching
+// out of it still counts.
+TEST(RegionCollect, RectanglesInsideOneRectangleAddNothing) {
+    util::Region region;
+    region.addRect(0, 0, 100, 100);
+    region.addRect(10, 10, 20, 20);
+    region.addRect(90, 90, 20, 5);
+    region.addRect(0, 0, 100, 100);
+    EXPECT_EQ(areaOf(*region.getHandle()), 100 * 100 + 10 * 5);
+    EXPECT_TRUE(region.inRegion(RectangleNM(105, 92, 1, 1)));
+    EXPECT_FALSE(region.inRegion(RectangleNM(105, 96, 1, 1)));
+}
