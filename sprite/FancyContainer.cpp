@@ -78,12 +78,18 @@ void FancyContainer::setBGColor(const window::Color& color) {
 }
 
 void FancyContainer::refresh() {
-    m_localDirty.addRect(0, 0, m_width, m_height);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        m_localDirty.addRect(0, 0, m_width, m_height);
+    }
     addToBounding();
 }
 
 void FancyContainer::refresh(util::RectangleNM& r) {
-    m_localDirty.addRect(&r);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        m_localDirty.addRect(&r);
+    }
     util::RectangleNM moved(r);
     moved.move(m_x, m_y);
     Sprite::addToBounding(moved);
@@ -230,7 +236,10 @@ bool FancyContainer::nextFrame(int time, util::RectangleNM& rect, util::Region& 
             }
         }
         childRegion.intersectRect(0, 0, m_width, m_height);
-        m_localDirty.addRegion(childRegion);
+        {
+            lang::Lock lock(m_children, lang::Lock::NoRef);
+            m_localDirty.addRegion(childRegion);
+        }
         if (m_visibleNow) {
             childRegion.move(m_x, m_y);
             region.addRegion(childRegion);
@@ -271,6 +280,7 @@ void FancyContainer::drawSprite(window::Graphics& g) {
     if (m_hasBackground) fillBackground(*c, *clipRegion);
     drawChildrenIn(c, clipRegion);
     c->dispose();
+    lang::Lock lock(m_children, lang::Lock::NoRef);
     m_localDirty.reset();
 }
 
@@ -310,18 +320,21 @@ void FancyContainer::drawCached(window::Graphics& g) {
         made->release();
         image = holdImage();
     }
-    if (!m_localDirty.isEmpty()) {
-        if (!m_hasBackground) {
-            // Clearing ignores any clip, so the whole image is drawn again.
-            image->clear(0, 0, m_width, m_height);
-            m_localDirty.addRect(0, 0, m_width, m_height);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        if (!m_localDirty.isEmpty()) {
+            if (!m_hasBackground) {
+                // Clearing ignores any clip, so the whole image is drawn again.
+                image->clear(0, 0, m_width, m_height);
+                m_localDirty.addRect(0, 0, m_width, m_height);
+            }
+            lang::TRelease<window::GraphicsI> ic(image->getGraphics());
+            ic->clipRgn(m_localDirty);
+            if (m_hasBackground) fillBackground(*ic, m_localDirty);
+            drawChildrenIn(ic, &m_localDirty);
+            ic->dispose();
+            m_localDirty.reset();
         }
-        lang::TRelease<window::GraphicsI> ic(image->getGraphics());
-        ic->clipRgn(m_localDirty);
-        if (m_hasBackground) fillBackground(*ic, m_localDirty);
-        drawChildrenIn(ic, &m_localDirty);
-        ic->dispose();
-        m_localDirty.reset();
     }
     Sprite::drawSprite(g);
 }

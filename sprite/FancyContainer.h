@@ -21,10 +21,11 @@ class DataLoader;
 //
 // Threads: children are added and removed on the input thread and the main
 // task while the render thread steps them. The monitor of m_children
-// (recursive) guards the list; it comes after the canvas and dirty-region
-// locks and before any sprite's dirty lock, so refresh may run under it.
-// Drawing runs on the main task only; m_redrawArea belongs to it and is
-// set under the child-list lock.
+// (recursive) guards the list and m_localDirty, which refresh marks on any
+// thread and nextFrame on the render thread; it comes after the canvas and
+// dirty-region locks and before any sprite's dirty lock, so refresh may run
+// under it. Drawing runs on the main task only; m_redrawArea belongs to it
+// and is set under the child-list lock.
 class FancyContainer : public Sprite {
 public:
     FancyContainer();

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <set>
+#include <thread>
 #include <vector>
 
 using canvas_test::gPresented;
@@ -307,6 +309,43 @@ TEST_F(RepaintArea, ContainerBackgroundStaysInsideTheRedrawnArea) {
     EXPECT_EQ(canvas_test::pixel(offscreen, 120, 70), 0xFFFF0000u) << "the middle child was wiped";
     EXPECT_EQ(canvas_test::pixel(offscreen, 20, 25), 0xFF008000u);
     EXPECT_EQ(canvas_test::pixel(offscreen, 21, 25), 0xFFFF0000u);
+}
+
+} // namespace
+
+namespace {
+
+// Pieces put on and taken off a table on one thread while the render
+// thread steps the table: both mark the table's own dirty area.
+TEST(CanvasThreadsContainer, PiecesComeAndGoWhileTheTableSteps) {
+    TRelease<FancyContainer> table(new FancyContainer(200, 100));
+    Random random{9};
+    std::vector<Sprite*> pieces;
+    for (int i = 0; i < 40; ++i)
+        pieces.push_back(pieceSprite(random));
+    std::atomic<bool> done{false};
+    std::atomic<int> frames{0};
+    std::thread render([&] {
+        while (!done.load()) {
+            RectangleNM rect;
+            util::Region region;
+            table->nextFrame(frames.fetch_add(1), rect, region);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        for (Sprite* piece : pieces)
+            table->add(piece);
+        for (size_t i = 0; i < pieces.size(); i += 2)
+            table->remove(pieces[i]);
+    }
+    while (frames.load() < 10)
+        std::this_thread::yield();
+    done = true;
+    render.join();
+    EXPECT_EQ(table->getChildCount(), 20);
+    EXPECT_GE(frames.load(), 10);
+    for (Sprite* piece : pieces)
+        piece->release();
 }
 
 } // namespace
