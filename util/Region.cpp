@@ -152,7 +152,13 @@ bool Region::holdsAtLeast(int64_t pixels) {
     std::vector<std::array<uint64_t, kWords>> rows(
         static_cast<size_t>(((height - 1) >> shift) + 1));
     const int64_t cell = int64_t{1} << shift;
+    // Counted as they are marked, so that the count stops once it is
+    // enough: an area about to go whole is usually far over.
+    const int64_t enough = (pixels + cell * cell - 1) / (cell * cell);
+    int64_t cells = 0;
+    bool reached = false;
     forEachPart([&](const platform::Box& b) {
+        if (reached) return;
         // From the first cell whose left edge is inside to the last whose
         // right edge is, and the same for rows.
         const int64_t c0 = (int64_t{b.left} - bounds.left + cell - 1) >> shift;
@@ -164,15 +170,15 @@ bool Region::holdsAtLeast(int64_t pixels) {
             const int64_t lo = std::max<int64_t>(c0 - 64 * w, 0);
             const int64_t hi = std::min<int64_t>(c1 - 64 * w, 63);
             const uint64_t bits = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
-            for (int64_t r = r0; r <= r1; ++r)
-                rows[static_cast<size_t>(r)][static_cast<size_t>(w)] |= bits;
+            for (int64_t r = r0; r <= r1; ++r) {
+                uint64_t& word = rows[static_cast<size_t>(r)][static_cast<size_t>(w)];
+                cells += std::popcount(bits & ~word);
+                word |= bits;
+            }
         }
+        reached = cells >= enough;
     });
-    int64_t cells = 0;
-    for (const auto& row : rows)
-        for (uint64_t word : row)
-            cells += std::popcount(word);
-    return cells * cell * cell >= pixels;
+    return reached;
 }
 
 bool Region::isEmpty() const {
