@@ -115,9 +115,9 @@ public:
                 m_canvas->layers()[i] = s;
             }
         }
-        m_canvas->changed(nullptr);
-        m_canvas->nextFrame();
-        m_canvas->doUpdate();
+        // A few frames of both kinds first, so that whichever benchmark of
+        // a mix runs first does not pay for the scene's memory coming in.
+        for (int i = 0; i < 8; ++i) frame(i % 2 == 0, i);
     }
     ~Scene() {
         m_canvas->destroy();
