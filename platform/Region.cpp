@@ -3,7 +3,10 @@
 
 #include <pixman.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
+#include <vector>
 
 namespace platform {
 
@@ -22,18 +25,158 @@ const pixman_region32_t* raw(const unsigned char* storage) {
 
 Box toBox(const pixman_box32_t& b) { return Box{b.x1, b.y1, b.x2, b.y2}; }
 
-} // namespace
+// rects hands out the library's boxes as they are.
+static_assert(sizeof(Box) == sizeof(pixman_box32_t));
+static_assert(offsetof(Box, left) == offsetof(pixman_box32_t, x1));
+static_assert(offsetof(Box, top) == offsetof(pixman_box32_t, y1));
+static_assert(offsetof(Box, right) == offsetof(pixman_box32_t, x2));
+static_assert(offsetof(Box, bottom) == offsetof(pixman_box32_t, y2));
 
-Region::Region() { pixman_region32_init(new (m_storage) pixman_region32_t); }
-
-Region::Region(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    auto* r = new (m_storage) pixman_region32_t;
+void initRect(pixman_region32_t* r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (right <= left || bottom <= top)
         pixman_region32_init(r);
     else
         pixman_region32_init_rect(r, left, top,
                                   static_cast<uint32_t>(right) - static_cast<uint32_t>(left),
                                   static_cast<uint32_t>(bottom) - static_cast<uint32_t>(top));
+}
+
+const pixman_box32_t* asBoxes(const Box* rects) {
+    return reinterpret_cast<const pixman_box32_t*>(rects);
+}
+
+// An area builds its lookup once it has been walked or tested this often
+// since it last changed, and only when it has this many rectangles; smaller
+// areas are walked band by band.
+constexpr int kAskedBeforeLookup = 2;
+constexpr int kRectsForLookup = 16;
+// The lookup's grid: at most this many cells a side, none smaller than 16
+// pixels, so that a sprite spans only a few.
+constexpr int kMaxCellsASide = 64;
+constexpr int kMinCellShift = 4;
+
+} // namespace
+
+// The area as disjoint columns, each a run of band rectangles of the same
+// left and right edges joined top to bottom (the bands cut every rectangle
+// of a canvas's dirty area into several), and a grid of cells over the
+// bounds listing the columns that reach into each cell.
+struct Region::Lookup {
+    std::vector<Box> columns;
+    Box extents{0, 0, 0, 0};
+    int shift = 0;
+    int cellColumns = 0;
+    int cellRows = 0;
+    // Cell c lists cellItems[cellStart[c]] up to cellItems[cellStart[c + 1]].
+    std::vector<int> cellStart;
+    std::vector<int> cellItems;
+    // The walk's mark of each column already visited: a column spans several
+    // cells.
+    mutable std::vector<uint32_t> visited;
+    mutable uint32_t walk = 0;
+
+    explicit Lookup(const Region& area);
+    // The cells under [left, right) x [top, bottom), cut to the extents;
+    // false when none.
+    bool cells(int32_t left, int32_t top, int32_t right, int32_t bottom, int& c0, int& r0, int& c1,
+               int& r1) const;
+};
+
+Region::Lookup::Lookup(const Region& area) {
+    int n = 0;
+    const Box* boxes = area.rects(n);
+    extents = area.bounds();
+    // Columns still open at the band above, from the left.
+    std::vector<int> open;
+    std::vector<int> next;
+    for (int i = 0; i < n;) {
+        const int32_t top = boxes[i].top;
+        next.clear();
+        size_t j = 0;
+        for (; i < n && boxes[i].top == top; ++i) {
+            const Box& b = boxes[i];
+            while (j < open.size() && columns[static_cast<size_t>(open[j])].left < b.left)
+                ++j;
+            if (j < open.size()) {
+                Box& c = columns[static_cast<size_t>(open[j])];
+                if (c.left == b.left && c.right == b.right && c.bottom == top) {
+                    c.bottom = b.bottom;
+                    next.push_back(open[j]);
+                    continue;
+                }
+            }
+            next.push_back(static_cast<int>(columns.size()));
+            columns.push_back(b);
+        }
+        open.swap(next);
+    }
+
+    const int64_t width = int64_t{extents.right} - extents.left;
+    const int64_t height = int64_t{extents.bottom} - extents.top;
+    shift = kMinCellShift;
+    while (((width - 1) >> shift) + 1 > kMaxCellsASide ||
+           ((height - 1) >> shift) + 1 > kMaxCellsASide)
+        ++shift;
+    cellColumns = static_cast<int>(((width - 1) >> shift) + 1);
+    cellRows = static_cast<int>(((height - 1) >> shift) + 1);
+    const size_t cellCount = static_cast<size_t>(cellColumns) * static_cast<size_t>(cellRows);
+    cellStart.assign(cellCount + 1, 0);
+    auto forCells = [&](const Box& c, auto&& f) {
+        const int cl = static_cast<int>((int64_t{c.left} - extents.left) >> shift);
+        const int cr = static_cast<int>((int64_t{c.right} - 1 - extents.left) >> shift);
+        const int rt = static_cast<int>((int64_t{c.top} - extents.top) >> shift);
+        const int rb = static_cast<int>((int64_t{c.bottom} - 1 - extents.top) >> shift);
+        for (int row = rt; row <= rb; ++row)
+            for (int col = cl; col <= cr; ++col)
+                f(static_cast<size_t>(row) * static_cast<size_t>(cellColumns) +
+                  static_cast<size_t>(col));
+    };
+    for (const Box& c : columns)
+        forCells(c, [&](size_t cell) { ++cellStart[cell + 1]; });
+    for (size_t c = 0; c < cellCount; ++c)
+        cellStart[c + 1] += cellStart[c];
+    cellItems.resize(static_cast<size_t>(cellStart[cellCount]));
+    std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+    for (size_t k = 0; k < columns.size(); ++k)
+        forCells(columns[k], [&](size_t cell) {
+            cellItems[static_cast<size_t>(fill[cell]++)] = static_cast<int>(k);
+        });
+    visited.assign(columns.size(), 0);
+}
+
+bool Region::Lookup::cells(int32_t left, int32_t top, int32_t right, int32_t bottom, int& c0,
+                           int& r0, int& c1, int& r1) const {
+    const int32_t l = std::max(left, extents.left);
+    const int32_t t = std::max(top, extents.top);
+    const int32_t r = std::min(right, extents.right);
+    const int32_t b = std::min(bottom, extents.bottom);
+    if (l >= r || t >= b) return false;
+    c0 = static_cast<int>((int64_t{l} - extents.left) >> shift);
+    c1 = static_cast<int>((int64_t{r} - 1 - extents.left) >> shift);
+    r0 = static_cast<int>((int64_t{t} - extents.top) >> shift);
+    r1 = static_cast<int>((int64_t{b} - 1 - extents.top) >> shift);
+    return true;
+}
+
+Region::Region() {
+    pixman_region32_init(new (m_storage) pixman_region32_t);
+}
+
+Region::Region(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    initRect(new (m_storage) pixman_region32_t, left, top, right, bottom);
+}
+
+Region::Region(const Box* rects, int count) {
+    if (rects && count == 1) {
+        // The library takes a single rectangle as it comes and complains
+        // about an inverted one.
+        initRect(new (m_storage) pixman_region32_t, rects->left, rects->top, rects->right,
+                 rects->bottom);
+        return;
+    }
+    auto* r = new (m_storage) pixman_region32_t;
+    if (!rects || count <= 0 || !pixman_region32_init_rects(r, asBoxes(rects), count))
+        pixman_region32_init(r);
 }
 
 Region::Region(const Region& other) {
@@ -43,9 +186,22 @@ Region::Region(const Region& other) {
 }
 
 Region& Region::operator=(const Region& other) {
-    if (&other != this)
+    if (&other != this) {
         pixman_region32_copy(raw(m_storage), raw(other.m_storage));
+        changed();
+    }
     return *this;
+}
+
+void Region::changed() {
+    m_lookup.reset();
+    m_askedSinceChange = 0;
+}
+
+const Region::Lookup* Region::lookup() const {
+    if (!m_lookup && ++m_askedSinceChange >= kAskedBeforeLookup && rectCount() >= kRectsForLookup)
+        m_lookup = std::make_unique<Lookup>(*this);
+    return m_lookup.get();
 }
 
 Region::~Region() { pixman_region32_fini(raw(m_storage)); }
@@ -54,10 +210,21 @@ bool Region::isEmpty() const { return !pixman_region32_not_empty(raw(m_storage))
 
 void Region::unite(const Region& other) {
     pixman_region32_union(raw(m_storage), raw(m_storage), raw(other.m_storage));
+    changed();
+}
+
+void Region::uniteRects(const Box* rects, int count) {
+    if (!rects || count <= 0) return;
+    if (isEmpty()) {
+        *this = Region(rects, count);
+        return;
+    }
+    unite(Region(rects, count));
 }
 
 void Region::intersect(const Region& other) {
     pixman_region32_intersect(raw(m_storage), raw(m_storage), raw(other.m_storage));
+    changed();
 }
 
 void Region::intersectRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -66,15 +233,120 @@ void Region::intersectRect(int32_t left, int32_t top, int32_t right, int32_t bot
 
 void Region::subtract(const Region& other) {
     pixman_region32_subtract(raw(m_storage), raw(m_storage), raw(other.m_storage));
+    changed();
 }
 
-void Region::offset(int32_t dx, int32_t dy) { pixman_region32_translate(raw(m_storage), dx, dy); }
+void Region::offset(int32_t dx, int32_t dy) {
+    pixman_region32_translate(raw(m_storage), dx, dy);
+    changed();
+}
 
 bool Region::intersectsRect(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     if (right <= left || bottom <= top)
         return false;
-    pixman_box32_t box{left, top, right, bottom};
-    return pixman_region32_contains_rectangle(raw(m_storage), &box) != PIXMAN_REGION_OUT;
+    const pixman_box32_t* extents = pixman_region32_extents(raw(m_storage));
+    if (right <= extents->x1 || left >= extents->x2 || bottom <= extents->y1 || top >= extents->y2)
+        return false;
+    if (const Lookup* l = lookup()) {
+        int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        if (!l->cells(left, top, right, bottom, c0, r0, c1, r1)) return false;
+        for (int row = r0; row <= r1; ++row) {
+            const size_t base = static_cast<size_t>(row) * static_cast<size_t>(l->cellColumns);
+            for (size_t k = static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c0)]);
+                 k < static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c1) + 1]); ++k) {
+                const Box& c = l->columns[static_cast<size_t>(l->cellItems[k])];
+                if (c.left < right && c.right > left && c.top < bottom && c.bottom > top)
+                    return true;
+            }
+        }
+        return false;
+    }
+    // The library's own test walks every band above the rectangle.
+    int n = 0;
+    const Box* boxes = rects(n);
+    for (int i = firstRectBelow(top); i < n && boxes[i].top < bottom; ++i)
+        if (boxes[i].left < right && boxes[i].right > left) return true;
+    return false;
+}
+
+void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* context) const {
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    auto part = [&](const Box& c) {
+        const Box b{std::max(c.left, box.left), std::max(c.top, box.top),
+                    std::min(c.right, box.right), std::min(c.bottom, box.bottom)};
+        if (b.left < b.right && b.top < b.bottom) visit(context, b);
+    };
+    if (const Lookup* l = lookup()) {
+        int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        if (!l->cells(box.left, box.top, box.right, box.bottom, c0, r0, c1, r1)) return;
+        if (++l->walk == 0) {
+            std::fill(l->visited.begin(), l->visited.end(), 0);
+            l->walk = 1;
+        }
+        for (int row = r0; row <= r1; ++row) {
+            const size_t base = static_cast<size_t>(row) * static_cast<size_t>(l->cellColumns);
+            for (size_t k = static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c0)]);
+                 k < static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c1) + 1]); ++k) {
+                const size_t column = static_cast<size_t>(l->cellItems[k]);
+                if (l->visited[column] == l->walk) continue;
+                l->visited[column] = l->walk;
+                part(l->columns[column]);
+            }
+        }
+        return;
+    }
+    // Without a lookup the bands are walked from the first in the box's
+    // rows, joining each band's parts to the run above when they line up.
+    constexpr int kMaxParts = 8;
+    int32_t runLeft[kMaxParts];
+    int32_t runRight[kMaxParts];
+    int32_t bandLeft[kMaxParts];
+    int32_t bandRight[kMaxParts];
+    int parts = 0;
+    int32_t runTop = 0;
+    int32_t runBottom = 0;
+    int n = 0;
+    const Box* boxes = rects(n);
+    const Box* p = boxes + firstRectBelow(box.top);
+    const Box* const end = boxes + n;
+    while (p < end && p->top < box.bottom) {
+        const Box* const band = p;
+        const int32_t bandTop = p->top;
+        const int32_t top = std::max(bandTop, box.top);
+        const int32_t bottom = std::min(p->bottom, box.bottom);
+        int k = 0;
+        for (; p < end && p->top == bandTop; ++p) {
+            if (p->right <= box.left || p->left >= box.right) continue;
+            if (k < kMaxParts) {
+                bandLeft[k] = std::max(p->left, box.left);
+                bandRight[k] = std::min(p->right, box.right);
+            }
+            ++k;
+        }
+        bool same = k == parts && top == runBottom;
+        for (int m = 0; same && m < k; ++m)
+            same = bandLeft[m] == runLeft[m] && bandRight[m] == runRight[m];
+        if (same) {
+            runBottom = bottom;
+            continue;
+        }
+        for (int m = 0; m < parts; ++m)
+            visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
+        parts = 0;
+        if (k > kMaxParts) {
+            // Too many parts to join: the band goes as it is.
+            for (const Box* q = band; q < p; ++q)
+                part(Box{q->left, top, q->right, bottom});
+            continue;
+        }
+        std::copy(bandLeft, bandLeft + k, runLeft);
+        std::copy(bandRight, bandRight + k, runRight);
+        parts = k;
+        runTop = top;
+        runBottom = bottom;
+    }
+    for (int m = 0; m < parts; ++m)
+        visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
 }
 
 bool Region::containsPoint(int32_t x, int32_t y) const {
@@ -88,6 +360,27 @@ Box Region::bounds() const {
 }
 
 int Region::rectCount() const { return pixman_region32_n_rects(raw(m_storage)); }
+
+const Box* Region::rects(int& count) const {
+    const pixman_box32_t* boxes = pixman_region32_rectangles(raw(m_storage), &count);
+    return reinterpret_cast<const Box*>(boxes);
+}
+
+int Region::firstRectBelow(int32_t y) const {
+    int n = 0;
+    const Box* boxes = rects(n);
+    if (n == 0) return 0;
+    // Bottoms never decrease along the walk. Without branches: the search
+    // runs once for every sprite drawn, and its steps are unpredictable.
+    const Box* first = boxes;
+    int len = n;
+    while (len > 1) {
+        const int half = len / 2;
+        first += first[half - 1].bottom <= y ? half : 0;
+        len -= half;
+    }
+    return static_cast<int>(first - boxes) + (first->bottom <= y ? 1 : 0);
+}
 
 Box Region::rectAt(int i) const {
     int n = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -14,19 +15,27 @@ struct Box {
 };
 
 // An area of the pixel plane made of rectangles, the platform's stand-in for
-// a clip or update region. Used by one thread at a time.
+// a clip or update region. Used by one thread at a time, reads included: an
+// area walked or tested many times over without changing (a canvas's clip,
+// drawn through by hundreds of sprites a frame) builds itself a lookup on
+// the way, which any change drops.
 class Region {
 public:
     // The empty area.
     Region();
     // The rectangle; empty when right <= left or bottom <= top.
     Region(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The union of count rectangles, which may overlap; empty ones add
+    // nothing.
+    Region(const Box* rects, int count);
     Region(const Region& other);
     Region& operator=(const Region& other);
     ~Region();
 
     bool isEmpty() const;
     void unite(const Region& other);
+    // Adds count rectangles at once, far cheaper than one unite each.
+    void uniteRects(const Box* rects, int count);
     void intersect(const Region& other);
     void intersectRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void subtract(const Region& other);
@@ -41,11 +50,37 @@ public:
     // the left.
     int rectCount() const;
     Box rectAt(int i) const;
+    // All of them at once, valid until the area next changes.
+    const Box* rects(int& count) const;
+    // The first rectangle (in walking order) whose bottom lies below y, or
+    // rectCount(): the walk over the rectangles meeting a band of rows
+    // starts there and ends at the first rectangle whose top is at or below
+    // the band's bottom, since bands are sorted and never overlap.
+    int firstRectBelow(int32_t y) const;
+    // Calls visit(const Box&) with the part of the area inside box, as
+    // disjoint rectangles in no particular order. Parts that the bands of
+    // the area cut apart are joined where they line up, so a picture drawn
+    // through a clip of many parts is drawn in as few pieces as its own
+    // rows allow.
+    template <class Visit> void forEachRectIn(const Box& box, Visit&& visit) const {
+        walkIn(
+            box, [](void* v, const Box& b) { (*static_cast<Visit*>(v))(b); }, &visit);
+    }
 
 private:
+    struct Lookup;
+    void walkIn(const Box& box, void (*visit)(void*, const Box&), void* context) const;
+    // The lookup, once the area has been asked about often enough since it
+    // last changed; null before.
+    const Lookup* lookup() const;
+    // Every change of the area goes through here.
+    void changed();
+
     // Room for the library's region record, kept inline so that a region
     // costs one allocation at most (sizes are checked where it is used).
     alignas(void*) unsigned char m_storage[24];
+    mutable std::unique_ptr<Lookup> m_lookup;
+    mutable int m_askedSinceChange = 0;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "lang/IntArray.h"
 #include "lang/Lock.h"
 #include "lang/TRelease.h"
+#include "platform/Region.h"
 #include "platform/Shims.h"
 #include "sprite/AnimateSprite.h"
 #include "window/Color.h"
@@ -77,12 +78,18 @@ void FancyContainer::setBGColor(const window::Color& color) {
 }
 
 void FancyContainer::refresh() {
-    m_localDirty.addRect(0, 0, m_width, m_height);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        m_localDirty.addRect(0, 0, m_width, m_height);
+    }
     addToBounding();
 }
 
 void FancyContainer::refresh(util::RectangleNM& r) {
-    m_localDirty.addRect(&r);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        m_localDirty.addRect(&r);
+    }
     util::RectangleNM moved(r);
     moved.move(m_x, m_y);
     Sprite::addToBounding(moved);
@@ -200,10 +207,11 @@ bool FancyContainer::nextFrame(int time, util::RectangleNM& rect, util::Region& 
     bool changed = false;
     {
         lang::Lock lock(m_children, lang::Lock::NoRef);
+        util::RectangleNM tmp;
         for (int i = 0; i < m_children.size(); ++i) {
             auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
             if (!child) continue;
-            util::RectangleNM tmp(0, 0, 0, 0);
+            tmp.reshape(0, 0, 0, 0);
             if (!child->nextFrame(time, tmp, childRegion)) continue;
             tmp.intersect(bounds);
             if (tmp.width <= 0) continue;
@@ -215,8 +223,23 @@ bool FancyContainer::nextFrame(int time, util::RectangleNM& rect, util::Region& 
         }
     }
     if (changed) {
+        // Children that changed most of the container (every piece of a
+        // table shuffled at once) are reported as the whole container:
+        // drawn the same, and far cheaper than joining a thousand scattered
+        // areas first. The count is coarse and may take in parts outside.
+        if (childRegion.holdsAtLeast(int64_t{m_width} * m_height * 2 / 3)) {
+            childRegion.reset();
+            childRegion.addRect(0, 0, m_width, m_height);
+            if (m_visibleNow) {
+                const util::RectangleNM whole(m_x, m_y, m_width, m_height);
+                addToRect(rect, whole);
+            }
+        }
         childRegion.intersectRect(0, 0, m_width, m_height);
-        m_localDirty.addRegion(childRegion);
+        {
+            lang::Lock lock(m_children, lang::Lock::NoRef);
+            m_localDirty.addRegion(childRegion);
+        }
         if (m_visibleNow) {
             childRegion.move(m_x, m_y);
             region.addRegion(childRegion);
@@ -233,6 +256,13 @@ void FancyContainer::drawChildSprites(window::Graphics* g, util::Region* region)
     }
 }
 
+void FancyContainer::drawChildrenIn(window::Graphics* g, util::Region* region) {
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    m_redrawArea = region;
+    drawChildSprites(g, region);
+    m_redrawArea = nullptr;
+}
+
 void FancyContainer::drawSprite(window::Graphics& g) {
     if (!m_visibleNow) return;
     if (m_fadingIn || m_fadingOut || m_cached) {
@@ -242,21 +272,41 @@ void FancyContainer::drawSprite(window::Graphics& g) {
     lang::TRelease<window::Graphics> c(g.create());
     c->clipRect(m_x, m_y, m_width, m_height);
     c->setOffset(m_x, m_y);
-    if (m_hasBackground) {
-        c->setColor(window::Color(static_cast<int>(m_bgColor)));
-        c->fillRect(0, 0, m_width, m_height);
-    }
     lang::TRelease<util::Region> clipRegion(c->getClipRgn());
     int ox = 0;
     int oy = 0;
     c->getOffset(ox, oy);
     clipRegion->move(-ox, -oy);
-    {
-        lang::Lock lock(m_children, lang::Lock::NoRef);
-        drawChildSprites(c, clipRegion);
-    }
+    if (m_hasBackground) fillBackground(*c, *clipRegion);
+    drawChildrenIn(c, clipRegion);
     c->dispose();
+    lang::Lock lock(m_children, lang::Lock::NoRef);
     m_localDirty.reset();
+}
+
+// A fill is bound by the clip rectangle alone, not by the clip region: filled
+// whole, the background would wipe the children outside the area being
+// redrawn (between two changed places of a canvas), and they are not drawn
+// again. So it is filled rectangle by rectangle of the area, as the canvas
+// fills its own. A context without a drawing surface has no region and
+// fills whole, as it draws whole.
+void FancyContainer::fillBackground(window::Graphics& g, util::Region& area) {
+    g.setColor(window::Color(static_cast<int>(m_bgColor)));
+    if (!g.getMacPort()) {
+        g.fillRect(0, 0, m_width, m_height);
+        return;
+    }
+    const platform::Region* parts = area.getHandle();
+    if (!parts) return;
+    int n = 0;
+    const platform::Box* boxes = parts->rects(n);
+    for (int i = 0; i < n; ++i) {
+        const util::RectangleNM r =
+            util::RectangleNM(boxes[i].left, boxes[i].top, boxes[i].right - boxes[i].left,
+                              boxes[i].bottom - boxes[i].top)
+                .intersection(util::RectangleNM(0, 0, m_width, m_height));
+        if (r.width > 0 && r.height > 0) g.fillRect(r.x, r.y, r.width, r.height);
+    }
 }
 
 // Children are drawn into an image of their own, which is then drawn with
@@ -270,24 +320,21 @@ void FancyContainer::drawCached(window::Graphics& g) {
         made->release();
         image = holdImage();
     }
-    if (!m_localDirty.isEmpty()) {
-        if (!m_hasBackground) {
-            // Clearing ignores any clip, so the whole image is drawn again.
-            image->clear(0, 0, m_width, m_height);
-            m_localDirty.addRect(0, 0, m_width, m_height);
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        if (!m_localDirty.isEmpty()) {
+            if (!m_hasBackground) {
+                // Clearing ignores any clip, so the whole image is drawn again.
+                image->clear(0, 0, m_width, m_height);
+                m_localDirty.addRect(0, 0, m_width, m_height);
+            }
+            lang::TRelease<window::GraphicsI> ic(image->getGraphics());
+            ic->clipRgn(m_localDirty);
+            if (m_hasBackground) fillBackground(*ic, m_localDirty);
+            drawChildrenIn(ic, &m_localDirty);
+            ic->dispose();
+            m_localDirty.reset();
         }
-        lang::TRelease<window::GraphicsI> ic(image->getGraphics());
-        ic->clipRgn(m_localDirty);
-        if (m_hasBackground) {
-            ic->setColor(window::Color(static_cast<int>(m_bgColor)));
-            ic->fillRect(0, 0, m_width, m_height);
-        }
-        {
-            lang::Lock lock(m_children, lang::Lock::NoRef);
-            drawChildSprites(ic, &m_localDirty);
-        }
-        ic->dispose();
-        m_localDirty.reset();
     }
     Sprite::drawSprite(g);
 }

@@ -21,8 +21,11 @@ class DataLoader;
 //
 // Threads: children are added and removed on the input thread and the main
 // task while the render thread steps them. The monitor of m_children
-// (recursive) guards the list; it comes after the canvas and dirty-region
-// locks and before any sprite's dirty lock, so refresh may run under it.
+// (recursive) guards the list and m_localDirty, which refresh marks on any
+// thread and nextFrame on the render thread; it comes after the canvas and
+// dirty-region locks and before any sprite's dirty lock, so refresh may run
+// under it. Drawing runs on the main task only; m_redrawArea belongs to it
+// and is set under the child-list lock.
 class FancyContainer : public Sprite {
 public:
     FancyContainer();
@@ -44,7 +47,8 @@ public:
     // Nested containers are not descended into.
     virtual void setAnimateSpritesPaused(bool paused);
     // Called with the child-list lock held, g translated to the container's
-    // corner and clipped to it; region is the area to repaint, local.
+    // corner and clipped to it; region is the area to repaint, local. An
+    // override tests what it draws with meetsRedrawArea.
     virtual void drawChildSprites(window::Graphics* g, util::Region* region);
 
     // Each answers 1, or 0 for a child that is not a Sprite.
@@ -70,6 +74,20 @@ public:
     };
 
 protected:
+    // Inside drawChildSprites: whether r (local coordinates) shares a pixel
+    // with the area being redrawn; for a child's bounding rectangle, or for
+    // whatever else a pass draws (a shadow's rectangle). A few steps each
+    // once the area has been asked about twice, so that every piece of a
+    // table may be asked about in every pass of every frame.
+    bool meetsRedrawArea(const util::RectangleNM& r) const {
+        return m_redrawArea && m_redrawArea->inRegion(r);
+    }
+    // Inside drawChildSprites: whether child is there and its bounding
+    // rectangle meets the area being redrawn.
+    bool meetsRedrawArea(SpriteBase* child) const {
+        return child && meetsRedrawArea(*child->getBounding());
+    }
+
     uint32_t m_bgColor = 0;
     int32_t m_fadeStep = 20;
     bool m_hasBackground = false;
@@ -82,6 +100,15 @@ protected:
 private:
     void refreshChild(SpriteBase* child);
     void drawCached(window::Graphics& g);
+    // The background over the part of (0, 0, width, height) in area, local.
+    void fillBackground(window::Graphics& g, util::Region& area);
+    // Calls drawChildSprites under the child-list lock, with region as
+    // the area meetsRedrawArea answers for.
+    void drawChildrenIn(window::Graphics* g, util::Region* region);
+
+    // The area of the drawChildSprites call in progress, local; null
+    // outside one.
+    util::Region* m_redrawArea = nullptr;
 };
 
 } // namespace sprite

@@ -80,6 +80,19 @@ private:
     bool m_exceeded = false;
 };
 
+// The estimated cost of redrawing an area, in pixels: its own, and for
+// every row of every rectangle and for every rectangle as many again as
+// these (each row is filled, drawn into and copied to the window apart,
+// each rectangle walked and set up apart). Fitted with the canvas
+// benchmark, where a redraw in parts costs about 1.3 times its estimate
+// over the canvas's area, relative to a whole repaint. A whole repaint is
+// chosen from an estimate of two thirds of the canvas on, which leaves a
+// margin for scenes that draw more or less per pixel than the benchmark.
+constexpr int64_t kRowCost = 24;
+constexpr int64_t kRectCost = 80;
+constexpr int64_t kWholeShareNum = 2;
+constexpr int64_t kWholeShareDen = 3;
+
 } // namespace
 
 GameCanvas::GameCanvas() = default;
@@ -201,6 +214,7 @@ void GameCanvas::safeUpdate() {
     Lock region(m_dirtyRegion, Lock::NoRef);
     if (!m_windowGraphics || !m_offscreenImage) return;
 
+    chooseRepaintArea();
     // What goes to the screen is exactly the area redrawn.
     util::Region shown;
     shown.addRegion(m_dirtyRegion);
@@ -216,10 +230,51 @@ void GameCanvas::safeUpdate() {
     }
 }
 
+void GameCanvas::chooseRepaintArea() {
+    const int width = size().width;
+    const int height = size().height;
+    if (m_dirtyRegion.isEmpty() || width <= 0 || height <= 0) return;
+    const int64_t whole = int64_t{width} * height * kWholeShareNum / kWholeShareDen;
+    // An area this large goes whole whatever its shape; every piece of a
+    // table moving at once would otherwise cost a union of a thousand
+    // scattered rectangles first.
+    bool repaintAll = m_dirtyRegion.holdsAtLeast(whole);
+    bool repaintBounds = false;
+    platform::Box b{0, 0, 0, 0};
+    if (!repaintAll) {
+        const platform::Region* area = m_dirtyRegion.getHandle();
+        int n = 0;
+        const platform::Box* boxes = area->rects(n);
+        int64_t pixels = 0;
+        int64_t rows = 0;
+        for (int i = 0; i < n; ++i) {
+            const int64_t h = int64_t{boxes[i].bottom} - boxes[i].top;
+            pixels += (int64_t{boxes[i].right} - boxes[i].left) * h;
+            rows += h;
+        }
+        const int64_t exact = pixels + kRowCost * rows + kRectCost * n;
+        b = area->bounds();
+        const int64_t boxRows = int64_t{b.bottom} - b.top;
+        const int64_t bounding =
+            (int64_t{b.right} - b.left) * boxRows + kRowCost * boxRows + kRectCost;
+        repaintAll = whole <= exact && whole <= bounding;
+        repaintBounds = !repaintAll && bounding < exact;
+    }
+    if (repaintAll)
+        m_dirtyRect.reshape(0, 0, width, height);
+    else if (repaintBounds)
+        m_dirtyRect.reshape(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    else
+        return;
+    m_dirtyRegion.reset();
+    m_dirtyRegion.addRect(&m_dirtyRect);
+}
+
 void GameCanvas::redraw() {
     Lock canvas(*this, Lock::NoRef);
     Lock region(m_dirtyRegion, Lock::NoRef);
     m_updatePending.store(false, std::memory_order_release);
+    chooseRepaintArea();
     if (!m_offscreenGraphics && m_offscreenImage) m_offscreenGraphics = m_offscreenImage->getGraphics();
     if (m_offscreenGraphics) {
         lang::TRelease<window::Graphics> g(m_offscreenGraphics->create());
@@ -233,13 +288,16 @@ void GameCanvas::redraw() {
             // no layer redraws.
             if (m_fillBackground) {
                 const platform::Region* area = m_dirtyRegion.getHandle();
-                const int n = area ? area->rectCount() : 0;
+                int n = 0;
+                const platform::Box* boxes = area ? area->rects(n) : nullptr;
                 for (int i = 0; i < n; ++i) {
-                    const platform::Box b = area->rectAt(i);
+                    const platform::Box& b = boxes[i];
                     g->fillRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
                 }
             }
         }
+        // After the first few layers the region answers through its lookup,
+        // in a few steps for a layer however far from the area it lies.
         for (int i = 0; i < m_layers.length; ++i) {
             SpriteBase* layer = m_layers[i];
             if (layer && m_dirtyRegion.inRegion(*layer->getBounding())) layer->drawSprite(*g);

@@ -202,6 +202,12 @@ protected:
 
 private:
     void releaseMedia();
+    // Coarsens the dirty area before a redraw when that is cheaper: to its
+    // bounding box, or to the whole canvas, by the estimate in the source.
+    // A redraw paints every pixel of its area afresh (the background fill,
+    // or layers that cover it), so drawing more than what changed shows the
+    // same picture. Under the dirty region's monitor.
+    void chooseRepaintArea();
     bool queueMouse(window::Event* e);
 
     std::atomic<bool> m_shutdown{false};

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "lang/Object.h"
+#include "platform/Region.h"
 
-namespace platform {
-class Region;
-}
+#include <cstdint>
+#include <vector>
 
 namespace util {
 
@@ -18,7 +18,15 @@ class RectangleNM;
 // and the offsets of a move are cut to 16 bits, as stored layouts expect,
 // while rectangles themselves keep 32-bit values.
 //
-// Not locked: a shared region is guarded by its owner's monitor.
+// Rectangles added are collected and joined to the area in one union when
+// it is next read (or when very many have gathered): a canvas's dirty area
+// takes a rectangle from every moving sprite each frame, and one union each
+// would cost the area's size every time. A rectangle inside an area that is
+// one rectangle (a whole canvas marked for repainting) adds nothing and is
+// dropped at once.
+//
+// Not locked: a shared region is guarded by its owner's monitor, reads
+// included, since a read may join the collected rectangles.
 class Region : public lang::Object {
 public:
     Region() = default;
@@ -34,18 +42,30 @@ public:
     virtual void reset();
     // Whether r shares a pixel with the area; false for an empty r.
     virtual bool inRegion(const RectangleNM& r);
-    virtual platform::Region* getHandle() { return m_handle; }
+    virtual platform::Region* getHandle();
 
     bool isEmpty() const;
     void addRegion(Region& other);
     // Keeps only the part inside the rectangle; an empty rectangle empties
     // the region and drops its handle.
     void intersectRect(int x, int y, int w, int h);
+    // Whether the area holds at least this many pixels. While many
+    // rectangles are still collected the answer comes from a coarse count
+    // that joins nothing, so a false answer may come for an area nearly that
+    // large; a true one is always right. Lets a canvas give up a huge dirty
+    // area for a whole repaint without paying for its union first.
+    bool holdsAtLeast(int64_t pixels);
 
     bool typeof(const char* name) const override;
 
 private:
+    // Joins the collected rectangles to the area.
+    void flush();
+
     platform::Region* m_handle = nullptr;
+    // Cut to 16 bits as added; empty ones are kept too, since any addition
+    // makes a handle, as callers of getHandle expect.
+    std::vector<platform::Box> m_pending;
 };
 
 } // namespace util

@@ -36,7 +36,9 @@ typedef uint8_t U8x32 __attribute__((vector_size(32)));
 #endif
 // Everything below is inlined into the row functions, so that each build of
 // a row function gets its own instructions; no vector crosses a call, which
-// is why the vector calling convention does not matter here.
+// is why the vector calling convention does not matter here. The scalar
+// tails too: the AVX2 build would end in a jump to them that skips its
+// vzeroupper, and every SSE instruction after that, anywhere, runs slowly.
 #define PEL_INLINE inline __attribute__((always_inline))
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -128,8 +130,8 @@ PEL_INLINE U32x8 addSaturated(U32x8 d, U32x8 add) {
 
 // One row, any parameters, pixel by pixel: the table of draw.
 template <bool DstAlpha, bool Balanced>
-void drawRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr, int kg,
-                   int kb) {
+PEL_INLINE void drawRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr,
+                              int kg, int kb) {
     for (int i = 0; i < n; ++i) {
         const uint32_t sp = s[i];
         const uint32_t aa = effectiveAlpha(sp >> 24, alphaBalance);
@@ -202,8 +204,8 @@ PEL_ROW_CLONES void drawRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int 
 }
 
 template <bool DstAlpha, bool Balanced>
-void addRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr, int kg,
-                  int kb) {
+PEL_INLINE void addRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr,
+                             int kg, int kb) {
     for (int i = 0; i < n; ++i) {
         const uint32_t sp = s[i];
         const uint32_t dp = d[i];
@@ -262,7 +264,7 @@ PEL_ROW_CLONES void addRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n
     addRowNeutral<true>(d, s, n, alphaBalance);
 }
 
-void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
+PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
     for (int i = 0; i < n; ++i) {
         const int f = shadowFactor(s[i] >> 24, alphaBalance);
         if (f > 0) d[i] = shadowPixel(d[i], f);

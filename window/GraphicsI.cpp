@@ -10,11 +10,18 @@
 #include "window/FancyHelper.h"
 #include "window/Image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace window {
 
 namespace {
+
+// Region coordinates are 16-bit, as stored layouts expect.
+int32_t cut(int64_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v)));
+}
 
 // Coordinate sums wrap in 32 bits rather than overflow.
 int32_t add(int32_t a, int32_t b) {
@@ -83,7 +90,7 @@ bool GraphicsI::drawImage(Image& image, int x, int y) {
     fancy->setImage(image);
     std::optional<DrawInPort> in;
     if (m_image->hasSystemObj()) in.emplace(*this);
-    lang::TRelease<util::Region> clip(getClipRgn());
+    createDC();
     auto* dst = reinterpret_cast<int*>(m_image->getImageBuffer());
     if (!dst) return true;
     const int stride = m_image->getImageBufferWidth();
@@ -98,21 +105,24 @@ bool GraphicsI::drawImage(Image& image, int x, int y) {
         fancy->draw(dst, stride, width, height, left, top, m_clipBox, nullptr, dstHasAlpha);
         return true;
     }
-    // Rectangle by rectangle from the top left, so that nothing is drawn
-    // outside the clip region.
-    // A canvas's dirty region holds a rectangle or more per moving sprite;
-    // only those the picture covers are walked.
-    clip->intersectRect(left, top, image.getWidth(), image.getHeight());
-    const platform::Region* region = clip->getHandle();
-    const int n = region ? region->rectCount() : 0;
-    for (int i = 0; i < n; ++i) {
-        const platform::Box b = region->rectAt(i);
-        util::RectangleNM r(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    // Rectangle by rectangle of the clip region, so that nothing is drawn
+    // outside it. A canvas's clip holds a rectangle or more per moving
+    // sprite and is drawn through by hundreds of sprites a frame: it is
+    // walked in place, only in the picture's rows, and in as few pieces as
+    // the picture allows.
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    if (w <= 0 || h <= 0) return true;
+    const platform::Box picture{cut(left), cut(top), cut(int64_t{left} + w), cut(int64_t{top} + h)};
+    if (picture.right <= picture.left || picture.bottom <= picture.top) return true;
+    util::RectangleNM area;
+    m_clip.forEachRectIn(picture, [&](const platform::Box& b) {
+        area.reshape(b.left, b.top, b.right - b.left, b.bottom - b.top);
         if (m_drawMode == 1)
-            fancy->drawAdd(dst, stride, width, height, left, top, r, nullptr, dstHasAlpha);
+            fancy->drawAdd(dst, stride, width, height, left, top, area, nullptr, dstHasAlpha);
         else
-            fancy->draw(dst, stride, width, height, left, top, r, nullptr, dstHasAlpha);
-    }
+            fancy->draw(dst, stride, width, height, left, top, area, nullptr, dstHasAlpha);
+    });
     return true;
 }
 

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+// The region operations the canvas leans on every frame: many rectangles
+// joined at once, overlap tests and walks inside a rectangle, with and
+// without the lookup an area builds once it is asked about repeatedly.
+#include "platform/Region.h"
+#include "util/RectangleNM.h"
+#include "util/Region.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using platform::Box;
+using util::RectangleNM;
+
+namespace {
+
+int64_t areaOf(const platform::Region& region) {
+    int n = 0;
+    const Box* boxes = region.rects(n);
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += int64_t{boxes[i].right - boxes[i].left} * (boxes[i].bottom - boxes[i].top);
+    return sum;
+}
+
+// Whether two areas hold the same pixels: neither has any outside the other.
+bool samePixels(const platform::Region& a, const platform::Region& b) {
+    platform::Region onlyA(a);
+    onlyA.subtract(b);
+    platform::Region onlyB(b);
+    onlyB.subtract(a);
+    return onlyA.isEmpty() && onlyB.isEmpty();
+}
+
+struct Random {
+    uint32_t seed;
+    int below(int n) {
+        return static_cast<int>(((seed = seed * 1664525u + 1013904223u) >> 8) % uint32_t(n));
+    }
+};
+
+// n rectangles of 8 to 60 pixels a side over 400 x 300, as sprites mark them.
+std::vector<Box> scatter(Random& random, int n) {
+    std::vector<Box> rects;
+    for (int i = 0; i < n; ++i) {
+        const int x = random.below(400) - 20;
+        const int y = random.below(300) - 20;
+        rects.push_back(Box{x, y, x + 8 + random.below(53), y + 8 + random.below(53)});
+    }
+    return rects;
+}
+
+platform::Region oneByOne(const std::vector<Box>& rects) {
+    platform::Region sum;
+    for (const Box& b : rects)
+        sum.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+    return sum;
+}
+
+} // namespace
+
+TEST(RegionBulk, ManyRectanglesAtOnceMakeTheirUnion) {
+    struct Case {
+        const char* name;
+        std::vector<Box> rects;
+        int64_t area;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, 0},
+        {"one inverted", {{10, 10, 5, 20}}, 0},
+        {"one", {{0, 0, 10, 5}}, 50},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 175},
+        {"empty ones among them",
+         {{0, 0, 10, 10}, {3, 3, 3, 9}, {20, 0, 10, 10}, {20, 0, 30, 2}},
+         120},
+        {"nested", {{0, 0, 30, 30}, {10, 10, 20, 20}}, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Region bulk(c.rects.data(), static_cast<int>(c.rects.size()));
+        EXPECT_EQ(areaOf(bulk), c.area);
+        EXPECT_TRUE(samePixels(bulk, oneByOne(c.rects)));
+        // Onto an empty area and onto one that already holds something.
+        platform::Region onto;
+        onto.uniteRects(c.rects.data(), static_cast<int>(c.rects.size()));
+        EXPECT_TRUE(samePixels(onto, bulk));
+        platform::Region more(100, 100, 110, 110);
+        more.uniteRects(c.rects.data(), static_cast<int>(c.rects.size()));
+        EXPECT_EQ(areaOf(more), c.area + 100);
+    }
+    Random random{7};
+    const std::vector<Box> many = scatter(random, 300);
+    EXPECT_TRUE(samePixels(platform::Region(many.data(), 300), oneByOne(many)));
+}
+
+TEST(RegionBulk, RectanglesAndTheFirstBelowARow) {
+    Random random{11};
+    const std::vector<Box> rects = scatter(random, 60);
+    const platform::Region region(rects.data(), 60);
+    int n = 0;
+    const Box* boxes = region.rects(n);
+    ASSERT_EQ(n, region.rectCount());
+    for (int i = 0; i < n; ++i) {
+        const Box b = region.rectAt(i);
+        ASSERT_EQ(boxes[i].left, b.left);
+        ASSERT_EQ(boxes[i].bottom, b.bottom);
+    }
+    for (int y = -40; y < 360; ++y) {
+        int expected = 0;
+        while (expected < n && boxes[expected].bottom <= y)
+            ++expected;
+        ASSERT_EQ(region.firstRectBelow(y), expected) << y;
+    }
+    EXPECT_EQ(platform::Region().firstRectBelow(0), 0);
+}
+
+// Every walk and every overlap test answers what the plain area operations
+// answer: the pieces lie inside both, do not overlap, and add up to the
+// overlap. Each is asked several times over, so that an area of many
+// rectangles answers through its lookup, then again after it changes.
+TEST(RegionWalk, PiecesAndTestsMatchTheArea) {
+    // A ladder: rungs of one width with gaps between, which must not be
+    // joined across the gaps.
+    auto ladder = [](int rungs) {
+        std::vector<Box> rects;
+        for (int i = 0; i < rungs; ++i)
+            rects.push_back(Box{10, 4 * i, 60, 4 * i + 2});
+        return rects;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Box> rects;
+    };
+    Random random{120};
+    const std::vector<Case> cases = {
+        {"few rectangles, walked by band", scatter(random, 5)},
+        {"many rectangles, looked up", scatter(random, 120)},
+        {"a short ladder, walked by band", ladder(5)},
+        {"a long ladder, looked up", ladder(40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Box>& rects = c.rects;
+        platform::Region region(rects.data(), static_cast<int>(rects.size()));
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            Random probes{99};
+            for (int round = 0; round < 3; ++round)
+                for (int k = 0; k < 150; ++k) {
+                    const int x = probes.below(460) - 40;
+                    const int y = probes.below(360) - 40;
+                    const Box box{x, y, x + 1 + probes.below(70), y + 1 + probes.below(70)};
+                    platform::Region inside(region);
+                    inside.intersectRect(box.left, box.top, box.right, box.bottom);
+                    ASSERT_EQ(region.intersectsRect(box.left, box.top, box.right, box.bottom),
+                              !inside.isEmpty())
+                        << x << "," << y;
+                    std::vector<Box> pieces;
+                    region.forEachRectIn(box, [&](const Box& b) { pieces.push_back(b); });
+                    int64_t sum = 0;
+                    for (const Box& b : pieces) {
+                        ASSERT_LT(b.left, b.right);
+                        ASSERT_LT(b.top, b.bottom);
+                        sum += int64_t{b.right - b.left} * (b.bottom - b.top);
+                    }
+                    const platform::Region joined(pieces.data(), static_cast<int>(pieces.size()));
+                    // Disjoint pieces add up to their union's area.
+                    ASSERT_EQ(sum, areaOf(joined));
+                    ASSERT_TRUE(samePixels(joined, inside)) << x << "," << y;
+                }
+        };
+        check("as made");
+        region.offset(7, -5);
+        check("moved");
+        region.unite(platform::Region(100, 100, 180, 140));
+        check("grown");
+        const platform::Region copy(region);
+        region = platform::Region(0, 0, 10, 10);
+        check("replaced");
+        EXPECT_TRUE(copy.intersectsRect(100, 100, 101, 101));
+    }
+}
+
+// Rectangles are collected and joined when the area is next read; what is
+// read is the same as if each had been joined at once.
+TEST(RegionCollect, ReadsSeeEveryRectangleAdded) {
+    Random random{5};
+    const std::vector<Box> rects = scatter(random, 600);
+    util::Region region;
+    EXPECT_EQ(region.getHandle(), nullptr);
+    platform::Region expected;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Box& b = rects[i];
+        region.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        expected.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        // Reads in between, now and then, see everything so far.
+        if (i % 97 == 0) {
+            EXPECT_FALSE(region.isEmpty());
+            EXPECT_TRUE(region.inRegion(RectangleNM(b.left, b.top, 1, 1)));
+        }
+    }
+    ASSERT_NE(region.getHandle(), nullptr);
+    EXPECT_TRUE(samePixels(*region.getHandle(), expected));
+
+    // Operations on the area take in what is still collected.
+    util::Region moved;
+    moved.addRect(0, 0, 10, 10);
+    moved.move(5, 5);
+    EXPECT_TRUE(moved.inRegion(RectangleNM(14, 14, 1, 1)));
+    moved.addRect(100, 0, 10, 10);
+    moved.intersectRect(0, 0, 105, 100);
+    EXPECT_EQ(areaOf(*moved.getHandle()), 100 + 50);
+    util::Region sum;
+    sum.addRect(200, 0, 1, 1);
+    sum.addRegion(moved);
+    sum.addRegion(sum);
+    EXPECT_EQ(areaOf(*sum.getHandle()), 151);
+    moved.addRect(300, 300, 5, 5);
+    moved.reset();
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_EQ(moved.getHandle(), nullptr);
+
+    // An empty rectangle still makes a handle, as one joined at once did.
+    util::Region nothing;
+    nothing.addRect(5, 5, 0, 5);
+    EXPECT_TRUE(nothing.isEmpty());
+    EXPECT_NE(nothing.getHandle(), nullptr);
+}
+
+// The coarse count never claims more than the area holds, and for pieces
+// covering most of a table it sees most of them without joining anything.
+TEST(RegionCollect, HoldsAtLeastNeverOverstates) {
+    struct Case {
+        const char* name;
+        std::vector<Box> rects;
+        bool exactlyCounted;
+    };
+    Random random{31};
+    std::vector<Box> tiles;
+    for (int y = 0; y < 240; y += 24)
+        for (int x = 0; x < 320; x += 32)
+            tiles.push_back(Box{x, y, x + 32, y + 24});
+    // Narrow strips off the count's grid (which starts at the corner
+    // square), each reaching into cells it fills only in part.
+    std::vector<Box> strips{Box{0, 0, 4, 4}};
+    for (int i = 0; i < 100; ++i)
+        strips.push_back(Box{2 + 8 * (i % 10), 12 * (i / 10), 5 + 8 * (i % 10), 8 + 12 * (i / 10)});
+    const std::vector<Case> cases = {
+        {"a few, joined and counted", scatter(random, 20), true},
+        {"strips off the grid", strips, false},
+        {"many scattered", scatter(random, 300), false},
+        {"a tiling on the grid", tiles, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t area =
+            areaOf(platform::Region(c.rects.data(), static_cast<int>(c.rects.size())));
+        auto collected = [&](util::Region& region) {
+            for (const Box& b : c.rects)
+                region.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        };
+        for (int64_t pixels : {area / 4, area / 2, area - 1, area, area + 1, 2 * area}) {
+            SCOPED_TRACE(pixels);
+            util::Region region;
+            collected(region);
+            const bool holds = region.holdsAtLeast(pixels);
+            if (pixels > area) {
+                EXPECT_FALSE(holds);
+            } else if (c.exactlyCounted) {
+                EXPECT_TRUE(holds);
+            }
+            // The area itself is unchanged by the count.
+            EXPECT_EQ(areaOf(*region.getHandle()), area);
+        }
+        if (c.rects.size() < 200) continue;
+        util::Region region;
+        collected(region);
+        EXPECT_TRUE(region.holdsAtLeast(area / 4)) << "far too coarse";
+    }
+}
+
+// A rectangle inside an area of one rectangle adds nothing; one reaching
+// out of it still counts.
+TEST(RegionCollect, RectanglesInsideOneRectangleAddNothing) {
+    util::Region region;
+    region.addRect(0, 0, 100, 100);
+    region.addRect(10, 10, 20, 20);
+    region.addRect(90, 90, 20, 5);
+    region.addRect(0, 0, 100, 100);
+    EXPECT_EQ(areaOf(*region.getHandle()), 100 * 100 + 10 * 5);
+    EXPECT_TRUE(region.inRegion(RectangleNM(105, 92, 1, 1)));
+    EXPECT_FALSE(region.inRegion(RectangleNM(105, 96, 1, 1)));
+}
