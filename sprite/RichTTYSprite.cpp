@@ -415,7 +415,7 @@ void RichTTYSprite::drawSprite(window::Graphics& g) {
     if (m_clip) target->clipRect(m_clip->x, m_clip->y, m_clip->width, m_clip->height);
     if (m_background) {
         target->setColor(*m_background);
-        target->fillRect(m_x, m_y, m_width, m_height);
+        target->fillRectInClip(m_x, m_y, m_width, m_height);
     }
     std::vector<unsigned char> run;
     run.reserve(static_cast<size_t>(m_cols));

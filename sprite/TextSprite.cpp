@@ -100,7 +100,7 @@ void TextSprite::drawSprite(window::Graphics& g, const lang::String& str) {
             if (m_opaque) {
                 const util::RectangleNM r = box();
                 g.setColor(m_secondColor);
-                g.fillRect(r.x, r.y, r.width, r.height);
+                g.fillRectInClip(r.x, r.y, r.width, r.height);
                 g.setColor(m_color);
             }
             g.drawImage(*image, left, m_y - m_metrics->getHeight());
@@ -114,7 +114,7 @@ void TextSprite::drawSprite(window::Graphics& g, const lang::String& str) {
                 g.drawString(str, left, m_y - d);
             } else if (m_opaque) {
                 const util::RectangleNM r = box();
-                g.fillRect(r.x, r.y, r.width, r.height);
+                g.fillRectInClip(r.x, r.y, r.width, r.height);
             }
             g.setColor(m_color);
             g.drawString(str, left + 1, m_y - d + 1);

@@ -105,7 +105,7 @@ void TiledSprite::drawSprite(window::Graphics& g) {
         util::RectangleNM area(m_x, m_y, m_width, m_height);
         if (m_clip) area.intersect(*m_clip);
         g.setColor(m_color);
-        if (area.width > 0 && area.height > 0) g.fillRect(area.x, area.y, area.width, area.height);
+        if (area.width > 0 && area.height > 0) g.fillRectInClip(area.x, area.y, area.width, area.height);
         return;
     }
     window::Graphics* target = g.create();

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "window/Graphics.h"
 
+#include "lang/TRelease.h"
+#include "platform/Region.h"
 #include "platform/Shims.h"
+#include "util/RectangleNM.h"
+#include "util/Region.h"
 
 #include <climits>
 #include <cmath>
@@ -107,6 +111,26 @@ void Graphics::forEachBezierCorner(const tagPOINT* points, int count, int x, int
 
 bool Graphics::typeof(const char* name) const {
     return strcmpi(name, "Graphics") == 0 || Object::typeof(name);
+}
+
+void Graphics::fillRectInClip(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    lang::TRelease<util::Region> clip(getClipRgn());
+    const platform::Region* parts = clip ? clip->getHandle() : nullptr;
+    if (!parts) return;
+    int ox = 0;
+    int oy = 0;
+    getOffset(ox, oy);
+    const util::RectangleNM wanted(x, y, w, h);
+    int n = 0;
+    const platform::Box* boxes = parts->rects(n);
+    for (int i = 0; i < n; ++i) {
+        const util::RectangleNM part =
+            util::RectangleNM(boxes[i].left - ox, boxes[i].top - oy, boxes[i].right - boxes[i].left,
+                              boxes[i].bottom - boxes[i].top)
+                .intersection(wanted);
+        if (part.width > 0 && part.height > 0) fillRect(part.x, part.y, part.width, part.height);
+    }
 }
 
 } // namespace window

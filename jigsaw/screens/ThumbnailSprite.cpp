@@ -160,7 +160,7 @@ void ThumbnailSprite::drawSprite(window::Graphics& g) {
 
     const bool selected = m_selected.load();
     g.setColor(colorOf(selected ? s_selectedFrameColor.load() : s_normalFrameColor.load()));
-    if (isImageLoaded() || selected) g.fillRect(x0, y0, iw + 4, ih + 4);
+    if (isImageLoaded() || selected) g.fillRectInClip(x0, y0, iw + 4, ih + 4);
 
     const lang::String& name = m_info.name;
     util::RectangleNM box(x + 2, y + height - m_fontHeight, kWidth - infoWidth - 4, m_fontHeight);

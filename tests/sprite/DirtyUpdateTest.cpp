@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "lang/TRelease.h"
 #include "sprite/FancyContainer.h"
+#include "sprite/TiledSprite.h"
 #include "sprite/GameCanvas.h"
 #include "sprite/Sprite.h"
 #include "util/Region.h"
@@ -157,10 +158,15 @@ TEST_P(DirtyUpdate, DrawsWhatAWholeRepaintDraws) {
     std::vector<Sprite*> pieces;
     TwoPassTable* table = nullptr;
     FancyContainer* tray = nullptr;
-    // The table variant: the pieces on a two-pass table, and on top of them
-    // a tray with a background and pieces of its own, partly off the table.
+    // The table variant: the pieces on a two-pass table over a tile of
+    // plain colour (as the game's table colour is), and on top of them a
+    // tray with a background and pieces of its own, partly off the table.
     if (GetParam() == Holder::Table) {
         table = new TwoPassTable();
+        auto* colour = new sprite::TiledSprite(kWidth, kHeight, nullptr, 0, 0, 0, 0);
+        colour->setColor(window::Color(20, 110, 40));
+        table->add(colour);
+        colour->release();
         tray = new FancyContainer(90, 70);
         tray->setBGColor(window::Color(120, 90, 30));
         tray->setPosition(200, 150);
