@@ -174,9 +174,11 @@ void JigsawCanvas::startGame(int code) {
         if (sprite::SpriteBase* s = m_layers[hidden]) s->show(false);
 }
 
+int32_t JigsawCanvas::newSeed() { return lang::System::currentTimeMillis(); }
+
 bool JigsawCanvas::newPuzzle() {
     if (!PieceSprite::getPuzzleImage()) throw new lang::Exception("The puzzle's picture is not loaded.");
-    m_seed = lang::System::currentTimeMillis();
+    m_seed = newSeed();
     m_random.seed(m_seed);
     const int rows = PieceSprite::getRows();
     const int cols = PieceSprite::getCols();
