@@ -223,6 +223,9 @@ void JigsawCanvas::startedGame() {
         m_tips->Pause(false);
         m_completed.store(false, std::memory_order_release);
         if (m_completionPicture) {
+            // Until its fade-in ends the picture names itself in its notice,
+            // a reference to itself that would keep it for good.
+            m_completionPicture->setNotify(nullptr, nullptr);
             m_table->remove(m_completionPicture);
             m_completionPicture->release();
             m_completionPicture = nullptr;

@@ -402,6 +402,35 @@ TEST_F(CanvasDrop, APuzzleOfOnePieceCompletesAsPlayStarts) {
     EXPECT_EQ(options->block(savedKey()), (std::vector<uint8_t>{6, 15, 't'}));
 }
 
+// The finished picture names itself in the notice of its fade-in: let go
+// before the fade ends, by the next puzzle or by the canvas, it goes all
+// the same.
+TEST_F(CanvasDrop, TheCompletionPictureIsLetGoBeforeItsFadeEnds) {
+    for (bool nextPuzzle : {true, false}) {
+        SCOPED_TRACE(nextPuzzle ? "the next puzzle" : "the canvas");
+        rebuild();
+        startPuzzle(1, 1);
+        sprite::AnimateSprite* picture = canvas->completionPicture();
+        ASSERT_TRUE(picture->Animating());
+        picture->addRef();
+        if (nextPuzzle) {
+            // The menu's gallery item, with no frame in between.
+            canvas->showGallery();
+            ASSERT_TRUE(canvas->gallery()->visible());
+            startPuzzle(2, 2);
+            ASSERT_NE(canvas->completionPicture(), picture);
+        } else {
+            canvas->destroy();
+            canvas->release();
+            canvas = nullptr;
+            // The work posted for the canvas holds it too.
+            platform::EventLoop::discardPosted();
+        }
+        EXPECT_EQ(picture->refCount(), 1);
+        picture->release();
+    }
+}
+
 // A group still sliding into place after a join is not picked up, by any
 // of its pieces; once it rests it is.
 TEST_F(CanvasDrop, AGroupIsNotPickedUpWhileItSlides) {
