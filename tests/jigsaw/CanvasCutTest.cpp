@@ -4,7 +4,6 @@
 // the sameness of two cuts from one seed.
 #include "CanvasFixture.h"
 
-#include "jigsaw/screens/PreviewSprite.h"
 #include "jigsaw/screens/RestartDialog.h"
 #include "lang/String.h"
 
@@ -19,13 +18,6 @@ using namespace canvas_test;
 
 class CanvasCut : public CanvasFixture {
 public:
-    int queued(int id) {
-        int n = 0;
-        util::Vector& queue = canvas->eventQueue();
-        for (int i = 0; i < queue.size(); ++i)
-            if (static_cast<window::Event*>(queue.elementAt(i))->id == id) ++n;
-        return n;
-    }
     // The preview update as the input thread hands it to the canvas.
     void updatePreview() {
         lang::TRelease<lang::String> command(new lang::String("UpdateCut"));

@@ -445,6 +445,15 @@ public:
                 other->getY() + a.y - b.y + offY - p->getY());
     }
 
+    // How many events of this id wait in the canvas's queue.
+    int queued(int id) {
+        int n = 0;
+        util::Vector& queue = canvas->eventQueue();
+        for (int i = 0; i < queue.size(); ++i)
+            if (static_cast<window::Event*>(queue.elementAt(i))->id == id) ++n;
+        return n;
+    }
+
     // --- Records ---
 
     std::string savedKey() {

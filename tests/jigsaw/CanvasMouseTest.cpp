@@ -81,13 +81,6 @@ public:
         ADD_FAILURE() << "no square " << n;
         return util::Point(-1, -1);
     }
-    int queued(int id) {
-        int n = 0;
-        util::Vector& queue = canvas->eventQueue();
-        for (int i = 0; i < queue.size(); ++i)
-            if (static_cast<window::Event*>(queue.elementAt(i))->id == id) ++n;
-        return n;
-    }
     // The dialog rises into place over a few frames.
     void showStartDialog(int thumbnail) {
         chooseThumbnail(thumbnail);
