@@ -266,6 +266,9 @@ private:
     void backToGallery();
     // Whether a puzzle lies on the table (and not the gallery over it).
     bool puzzleOnTable();
+    // Whether the cut in progress was called off; the piece thread's field
+    // is read and written under the canvas's monitor only.
+    bool cutCancelled();
     void finishPieceThread();
     void openLink(const char* key, const char* fallback);
     void setReferencePictureShown(bool shown);
