@@ -43,6 +43,8 @@ JigsawCanvas::~JigsawCanvas() {
     drop(m_anchor);
     drop(m_referencePicture);
     drop(m_menu);
+    // A picture still fading in holds itself through its notice.
+    if (m_completionPicture) m_completionPicture->setNotify(nullptr, nullptr);
     drop(m_completionPicture);
     drop(m_tips);
     drop(m_pauseImage);

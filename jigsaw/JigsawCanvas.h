@@ -244,6 +244,14 @@ public:
     bool pushingAway() const { return m_pushingAway.load(std::memory_order_acquire); }
     int largestGroup() const { return m_largestGroup; }
     const lang::String& puzzlePath() const { return m_puzzlePath; }
+    // Where and when the button last went down: a carried group's release
+    // is measured from them.
+    int downTime() const { return m_downTime; }
+    util::Point downPoint() const { return m_downPoint; }
+
+protected:
+    // The seed of a new cut: the clock, so that no two cuts are alike.
+    virtual int32_t newSeed();
 
 private:
     enum class PictureSource { ReadFile, Refit };
@@ -258,6 +266,9 @@ private:
     void backToGallery();
     // Whether a puzzle lies on the table (and not the gallery over it).
     bool puzzleOnTable();
+    // Whether the cut in progress was called off; the piece thread's field
+    // is read and written under the canvas's monitor only.
+    bool cutCancelled();
     void finishPieceThread();
     void openLink(const char* key, const char* fallback);
     void setReferencePictureShown(bool shown);

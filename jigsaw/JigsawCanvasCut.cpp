@@ -174,9 +174,11 @@ void JigsawCanvas::startGame(int code) {
         if (sprite::SpriteBase* s = m_layers[hidden]) s->show(false);
 }
 
+int32_t JigsawCanvas::newSeed() { return lang::System::currentTimeMillis(); }
+
 bool JigsawCanvas::newPuzzle() {
     if (!PieceSprite::getPuzzleImage()) throw new lang::Exception("The puzzle's picture is not loaded.");
-    m_seed = lang::System::currentTimeMillis();
+    m_seed = newSeed();
     m_random.seed(m_seed);
     const int rows = PieceSprite::getRows();
     const int cols = PieceSprite::getCols();
@@ -186,7 +188,7 @@ bool JigsawCanvas::newPuzzle() {
     int k = 0;
     for (int row = 1; row <= rows; ++row) {
         for (int col = 1; col <= cols; ++col) {
-            if (m_pieceThread && m_pieceThread->isCancelled()) return false;
+            if (cutCancelled()) return false;
             // The piece's shape and image are made outside the monitor, so
             // that the frames go on meanwhile; its draws are this thread's.
             auto* piece = new PieceSprite(row, col, true);
@@ -221,6 +223,9 @@ void JigsawCanvas::startedGame() {
         m_tips->Pause(false);
         m_completed.store(false, std::memory_order_release);
         if (m_completionPicture) {
+            // Until its fade-in ends the picture names itself in its notice,
+            // a reference to itself that would keep it for good.
+            m_completionPicture->setNotify(nullptr, nullptr);
             m_table->remove(m_completionPicture);
             m_completionPicture->release();
             m_completionPicture = nullptr;
@@ -285,18 +290,32 @@ void JigsawCanvas::cutFailed(const lang::String& why) {
     showPendingMessages();
 }
 
+bool JigsawCanvas::cutCancelled() {
+    Lock canvas(*this, Lock::NoRef);
+    return m_pieceThread && m_pieceThread->isCancelled();
+}
+
 void JigsawCanvas::finishPieceThread() {
     PieceThread* thread = nullptr;
     {
         Lock canvas(*this, Lock::NoRef);
         thread = m_pieceThread;
-        m_pieceThread = nullptr;
+        if (!thread) return;
+        thread->addRef();
+        thread->cancel();
     }
-    if (!thread) return;
-    thread->cancel();
     // The cut looks at the flag between pieces, so it ends within one
-    // piece's work; a few joins allow for a loaded machine.
+    // piece's work; a few joins allow for a loaded machine. The field is let
+    // go only then: until the cut has ended, it is how the cut sees that it
+    // was called off.
     for (int tries = 0; tries < 10 && thread->isActive(); ++tries) thread->join(0);
+    {
+        Lock canvas(*this, Lock::NoRef);
+        if (m_pieceThread == thread) {
+            m_pieceThread->release();
+            m_pieceThread = nullptr;
+        }
+    }
     thread->release();
 }
 

@@ -134,9 +134,9 @@ void JigsawCanvas::dropPieces(window::Event*) {
             carried->moveGroupBy(dx, dy);
         } else {
             // Lifted by the pause button's height until it is clear of the
-            // gadgets, but never above the table.
+            // gadgets, but never above the table: its middle stays on it.
             const int lift = std::max(1, m_pauseButton->getHeight());
-            for (int tries = h / lift + 1; tries > 0 && isPieceUnderSomething(*carried); --tries)
+            while (isPieceUnderSomething(*carried) && carried->getCenterY() - lift >= 0)
                 carried->moveGroupBy(0, -lift);
         }
         if (carried->piecesInGroup() >= m_largestGroup) carried->moveBackTo(*m_table, m_anchor);
@@ -255,7 +255,7 @@ void JigsawCanvas::placeLoosePiece(PieceSprite& piece, int centreX, int centreY,
     int y = std::clamp(centreY - halfH, 0, std::max(0, h - 2 * halfH));
     // Up and away from the gadgets, but never beyond the table's top.
     lift = std::max(1, lift);
-    for (int tries = h / lift + 1; tries > 0 && isLocationUnderSomething(x, y); --tries) y -= lift;
+    while (isLocationUnderSomething(x, y) && y - lift >= 0) y -= lift;
     piece.setDestination(x, y, kGlideFrames);
 }
 

@@ -123,7 +123,7 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
 
     const int n = static_cast<int>(record.pieces.size());
     for (const SavedPuzzleRecord::Piece& saved : record.pieces) {
-        if (m_pieceThread && m_pieceThread->isCancelled()) return false;
+        if (cutCancelled()) return false;
         Lock canvas(*this, Lock::NoRef);
         auto* piece = new PieceSprite(saved.row, saved.col, saved.x, saved.y, saved.group, saved.quarterTurns * 90);
         if (record.version < 5) piece->setSides(saved.sides.data());
@@ -133,7 +133,7 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
     int k = 0;
     for (int row = 1; row <= PieceSprite::getRows(); ++row) {
         for (int col = 1; col <= PieceSprite::getCols(); ++col) {
-            if (m_pieceThread && m_pieceThread->isCancelled()) return false;
+            if (cutCancelled()) return false;
             PieceSprite::getPiece(row, col)->completeInit(record.version);
             m_percent.store(static_cast<int>(int64_t{100} * ++k / n), std::memory_order_release);
         }

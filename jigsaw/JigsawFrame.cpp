@@ -3,6 +3,7 @@
 
 #include "jigsaw/JigsawCanvas.h"
 #include "lang/Lock.h"
+#include "lang/Math.h"
 #include "lang/TRelease.h"
 #include "platform/EventLoop.h"
 #include "platform/MainTask.h"
@@ -52,7 +53,9 @@ bool MyFrame::typeof(const char* name) const { return strcmpi(name, "MyFrame") =
 
 int MyFrame::overlayAlpha(int ticks) {
     const int phase = static_cast<int>((int64_t{ticks} * 15) % 360);
-    const int alpha = static_cast<int>(128.0 * std::sin(3.141592 * phase / 360.0));
+    // Full pi: a shortened one leaves the sine at phase 180 a hair under 1,
+    // and the truncation below would never reach full strength.
+    const int alpha = static_cast<int>(128.0 * std::sin(lang::Math::PI * phase / 360.0));
     return std::clamp(alpha, 0, 128);
 }
 
