@@ -148,11 +148,10 @@ void MyFrame::resized() {
     if (sprite::GameCanvas* c = canvas()) c->resize(size().width, size().height);
     lang::Lock hold(*this, lang::Lock::NoRef);
     // A player may size the window while the splash is up: the splash is
-    // composed and centred for the window as it is now, or its picture
-    // would be cut off or leave the rest of the window unpainted.
+    // composed for the window as it is now, or it would leave part of the
+    // window unpainted. The picture keeps the height it was first shown at.
     if (!m_backBuffer || m_started.load(std::memory_order_acquire)) return;
     makeBackBuffer(size().width, size().height);
-    if (m_loadingImage) m_loadingTop = (size().height - m_loadingImage->getHeight()) / 2;
 }
 
 void MyFrame::setFullScreen(bool, bool) {

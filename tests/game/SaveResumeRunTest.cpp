@@ -54,6 +54,9 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         JigsawCanvas* canvas = game.canvas();
         check.that(game.resizeWindow(640, 480), "the window is 640 x 480");
         if (!check.that(game.startPuzzle(0, true, 12), "a 12-piece puzzle with rotation starts")) return 1;
+        // The pieces are as large as the small table allows; a larger
+        // table leaves room to put them together.
+        check.that(game.resizeWindow(1024, 768), "the window is 1024 x 768 again");
         check.that(game.assemble() == 0, "every piece joins, turned as it must");
         check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
                    "the puzzle completes");
@@ -64,7 +67,9 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }), "back in the gallery when done");
         check.that(canvas->gallery()->getThumbnail(0)->getState() == 15, "the first puzzle is done");
 
+        check.that(game.resizeWindow(640, 480), "the window is 640 x 480 for the cut");
         if (!check.that(game.startPuzzle(1, true, 12), "the second puzzle starts")) return 1;
+        check.that(game.resizeWindow(1024, 768), "and 1024 x 768 for play");
         check.that(game.assemble(5) == 0, "five pieces are put together");
         game.pump(1.2);
         // What the table holds as it is left.
@@ -76,9 +81,8 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
     });
     ASSERT_EQ(first, 0);
 
-    // Second run, in a larger window, so that nothing lies beyond the table
-    // that resuming would pull back: resumed exactly, the clock going on,
-    // and finished.
+    // Second run, in a window of the size the first one played in:
+    // resumed exactly, the clock going on, and finished.
     const int second = runAsProgram([&] {
         place.enter();
         Checks check;
