@@ -290,7 +290,7 @@ void JigsawCanvas::resized() {
     auto* restart = static_cast<RestartDialog*>(layer(LayerRestartDialog));
     if (start && start->visible()) {
         start->show(false);
-        zoomToImage(m_zoomX, m_zoomY);
+        layOutPicture(m_zoomX, m_zoomY, PictureSource::Refit);
         start->setThumbnail(m_gallery ? m_gallery->getCurThumbnail() : nullptr);
         needsUpdate();
         start->show(true);
@@ -299,7 +299,7 @@ void JigsawCanvas::resized() {
         free = h - start->getHeight();
     } else if (restart && restart->visible()) {
         restart->show(false);
-        zoomToImage(m_zoomX, m_zoomY);
+        layOutPicture(m_zoomX, m_zoomY, PictureSource::Refit);
         restart->show(true);
         free = h - restart->getHeight();
     }

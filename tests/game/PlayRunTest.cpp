@@ -6,10 +6,12 @@
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/BackgroundSprite.h"
 #include "jigsaw/screens/GallerySprite.h"
+#include "jigsaw/screens/OptionsDialog.h"
 #include "jigsaw/screens/StartDialog.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
+#include "sprite/User.h"
 #include "util/Vector.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,44 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         check.that(canvas->elapsed() == pausedAt, "the clock stands still while paused");
         game.click(canvas->getSize().width / 2, canvas->getSize().height / 2);
         check.that(canvas->state() == JigsawCanvas::StatePlaying && piece->visible(), "a click resumes");
+
+        // Options: no pattern, colour 1, the volume's right end.
+        game.menuItem(1);
+        auto* options = static_cast<jigsaw::OptionsDialog*>(canvas->layer(JigsawCanvas::LayerOptions));
+        if (!check.that(options->visible() && canvas->state() == JigsawCanvas::StateOptions, "the options open"))
+            return check.failures;
+        auto squareAt = [&](auto answer, int wanted) -> std::optional<std::pair<int, int>> {
+            for (int y = 0; y < options->getHeight(); ++y)
+                for (int x = 0; x < options->getWidth(); ++x)
+                    if (answer(x, y) == wanted) return std::make_pair(options->getX() + x, options->getY() + y);
+            return std::nullopt;
+        };
+        const auto pattern4 = squareAt([&](int x, int y) { return options->patternSquare(x, y); }, 4);
+        const auto colour1 = squareAt([&](int x, int y) { return options->colorSquare(x, y); }, 1);
+        if (!check.that(pattern4 && colour1, "the dialog shows pattern 4 and colour 1")) return check.failures;
+        game.click(pattern4->first, pattern4->second);
+        game.click(colour1->first, colour1->second);
+        check.that(canvas->GetUser()->getIntOption("BACKGROUND", 0) == 1, "colour 1 is stored");
+        check.that(canvas->GetUser()->getIntOption("BACKGROUNDPATTERN", 0) == 4, "pattern 4 is stored");
+        auto [knobX, knobY] = Game::at(options, options->knob());
+        game.drag(knobX, knobY, options->getX() + options->knobMin() - 200, knobY);
+        check.that(canvas->GetUser()->getIntOption("VOLUMEFX", -1) == 0, "the volume's left end stores 0");
+        std::tie(knobX, knobY) = Game::at(options, options->knob());
+        game.drag(knobX, knobY, options->getX() + options->knobMax() + 200, knobY);
+        check.that(canvas->GetUser()->getIntOption("VOLUMEFX", -1) == 255, "the volume's right end stores 255");
+        game.clickOn(options, options->closeButton());
+        check.that(canvas->state() == JigsawCanvas::StatePlaying, "closing the options goes back to play");
+        // A corner of the table that no piece or gadget covers is black.
+        game.settle();
+        const bool black = game.read([&] {
+            const int w = canvas->getSize().width;
+            for (int y = 200; y < 400; y += 7)
+                for (int x = w - 10; x > w / 2; x -= 7)
+                    if (!Game::pieceAt(*canvas, x, y) && !canvas->isLocationUnderSomething(x, y))
+                        return (game.window()->pixels().row(y)[x] & 0xFFFFFFu) == 0;
+            return false;
+        });
+        check.that(black, "the table is black");
 
         return check.failures + game.quit();
     });
