@@ -88,6 +88,13 @@ bool MyFrame::create(window::Component* parent, const util::RectangleNM& bounds)
     lang::TRelease<JigsawCanvas> creatorsReference(canvas);
     canvas->create(this, util::RectangleNM(0, 0, size().width, size().height));
     init(canvas, lang::String("+datfile"), lang::String("Jigsaw"));
+    // A data file that cannot serve is told at once: the loader would not
+    // ask the game about lists that hold no image, and the window would
+    // stay on the loading screen.
+    if (const lang::String why = canvas->dataFileProblem(); why.length() > 0) {
+        refuse(why);
+        return true;
+    }
     canvas->resize(size().width, size().height);
     show(true);
     canvas->waitCursor();
@@ -182,7 +189,7 @@ void MyFrame::loaded() {
 
 void MyFrame::refuse(const lang::String& why) {
     m_exitCode.store(1, std::memory_order_release);
-    OutputDebugString(why.c_str());
+    OutputDebugString((why + "\n").c_str());
     addRef();
     platform::EventLoop::post(
         platform::PostedEvent{0, 0,
