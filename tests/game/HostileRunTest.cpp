@@ -11,8 +11,6 @@
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/ExitDialog.h"
 #include "jigsaw/screens/GallerySprite.h"
-#include "jigsaw/screens/RestartDialog.h"
-#include "jigsaw/screens/StartDialog.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +40,13 @@ int runBounded(const std::function<int()>& body) {
     });
 }
 
+// How a run ended, for the failure messages.
+std::string ending(int code) {
+    if (code == kHung) return "the run hung and was ended";
+    if (code > 128) return "the run was ended by signal " + std::to_string(code - 128);
+    return "the run ended with " + std::to_string(code);
+}
+
 // The alerts of a run, one a line, for the failure messages.
 std::string alertsOf(const Game& game) {
     std::string all;
@@ -66,9 +71,9 @@ std::string preferencesWithRecord() {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n\t<key>" +
-           kKeptRecordKey + "</key>\n\t<data>" + kKeptRecord +
-           "</data>\n\t<key>category</key>\n\t<integer>1</integer>\n" + "</dict>\n</plist>\n";
+           "<plist version=\"1.0\">\n<dict>\n\t<key>category</key>\n\t<integer>1</integer>\n"
+           "\t<key>" +
+           kKeptRecordKey + "</key>\n\t<data>" + kKeptRecord + "</data>\n</dict>\n</plist>\n";
 }
 
 // --- The puzzle folder -----------------------------------------------------
@@ -104,7 +109,7 @@ TEST_P(PuzzleFolderRun, TheGallerySaysNoPuzzlesAreInstalledAndTheGameQuits) {
         check.that(canvas->state() == JigsawCanvas::StateChooser, "still in the gallery");
         return check.failures + game.quit();
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << ending(code);
     EXPECT_EQ(storedInt(readFile(place.preferences()), "NORMALEXIT", 0), 1)
         << "the run ended cleanly";
 }
@@ -188,7 +193,7 @@ TEST(HostileRun, ACategoryOfBrokenPuzzleFilesShowsWhatCanBeReadAndTheRestPlays) 
         check.that(game.alerts.shown.size() == 1, "no further message: " + alertsOf(game));
         return check.failures + game.quit();
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << ending(code);
     EXPECT_EQ(readFile(good), whole);
 }
 
@@ -277,7 +282,6 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
             return true;
         }),
                    "their thumbnails show");
-        game.screenshot(place.root / "shots", "gallery");
 
         if (!check.that(game.startPuzzle(0, false), "the puzzle starts: " + alertsOf(game)))
             return check.failures + game.quit();
@@ -290,7 +294,6 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
         check.that(canvas->pieces().size() == PieceSprite::getRows() * PieceSprite::getCols() &&
                        canvas->pieces().size() > 0,
                    "every piece lies on the table");
-        game.screenshot(place.root / "shots", "table");
         check.that(game.alerts.shown.empty(), "no message: " + alertsOf(game));
 
         rusage usage{};
@@ -301,7 +304,7 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
                    "the run stays under 1 GiB: " + std::to_string(peakMiB) + " MiB");
         return check.failures + game.quit();
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << ending(code);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileRun, HugePictureRun,
@@ -339,7 +342,7 @@ TEST(HostileRun, ADamagedPreferencesFileIsKeptAsideAndTheGameStartsWithDefaults)
                    "no puzzle counts as saved");
         return check.failures + game.quit();
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << ending(code);
 
     int aside = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path())) {
@@ -381,7 +384,7 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
         game.pump(1.0);
         return check.failures + game.quit();
     });
-    ASSERT_EQ(first, 0);
+    ASSERT_EQ(first, 0) << ending(first);
     const std::string before = readFile(place.preferences());
     ASSERT_NE(before.find("Animals:cat.jig"), std::string::npos);
 
@@ -393,8 +396,8 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
     // either way the player hears once more that it failed before the
     // puzzle is gone.
     enum class Ending { CloseTheWindow, SaveAndQuit };
-    for (const Ending ending : {Ending::CloseTheWindow, Ending::SaveAndQuit}) {
-        SCOPED_TRACE(ending == Ending::CloseTheWindow ? "closing the window" : "save and quit");
+    for (const Ending way : {Ending::CloseTheWindow, Ending::SaveAndQuit}) {
+        SCOPED_TRACE(way == Ending::CloseTheWindow ? "closing the window" : "save and quit");
         const int second = runBounded([&] {
             if (!dropWriteOverride(folder)) return kNotBound;
             place.enter();
@@ -417,7 +420,7 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
             check.that(canvas->state() == JigsawCanvas::StatePlaying, "and play goes on");
 
             int code = 0;
-            if (ending == Ending::CloseTheWindow) {
+            if (way == Ending::CloseTheWindow) {
                 code = game.quit();
             } else {
                 game.menuItem(6);
@@ -435,7 +438,7 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
         });
         if (second == kNotBound)
             GTEST_SKIP() << "the file system takes files in a read-only folder";
-        EXPECT_EQ(second, 0);
+        EXPECT_EQ(second, 0) << ending(second);
         EXPECT_EQ(readFile(place.preferences()), before) << "the file is as the first run left it";
         int files = 0;
         for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(folder))
@@ -485,7 +488,7 @@ TEST_P(DataFileRun, TheGameSaysItsDataFileIsIncompleteAndEndsWithOne) {
         place.enter();
         Checks check;
         Game game;
-        if (!check.that(game.frame != nullptr, "the window opens")) return 100;
+        if (!check.that(game.frame != nullptr, "the game starts up")) return 100;
         if (!check.that(game.pumpUntil([] { return platform::EventLoop::quitRequested(); }, 30),
                         "the run ends by itself: " + alertsOf(game)))
             return 100;
@@ -496,7 +499,7 @@ TEST_P(DataFileRun, TheGameSaysItsDataFileIsIncompleteAndEndsWithOne) {
                    "one message, that the data file is incomplete: " + alertsOf(game));
         return check.failures > 0 ? 100 + check.failures : game.frame->exitCode();
     });
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, 1) << ending(code);
     const std::string prefs = readFile(place.preferences());
     EXPECT_NE(prefs.find(std::string("<data>") + kKeptRecord + "</data>"), std::string::npos)
         << "the saved puzzle is kept: " << prefs;
