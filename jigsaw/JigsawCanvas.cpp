@@ -43,6 +43,10 @@ JigsawCanvas::~JigsawCanvas() {
     drop(m_anchor);
     drop(m_referencePicture);
     drop(m_menu);
+    // The completion picture is the argument of its own glide's end, a
+    // reference to itself that only that end lets go: a run closed while it
+    // glides would leave it holding itself.
+    if (m_completionPicture) m_completionPicture->setNotify(nullptr, nullptr);
     drop(m_completionPicture);
     drop(m_tips);
     drop(m_pauseImage);

@@ -97,7 +97,7 @@ public:
     // When the options file found at loadOptions was not taken up (damaged
     // or unreadable), a message for the player that says what became of it;
     // "" otherwise. The game then runs on its default settings.
-    virtual lang::String loadProblem() const;
+    lang::String loadProblem() const;
 
     // Credits are kept but the game does not use them.
     virtual int getCreditsWithoutResetting();

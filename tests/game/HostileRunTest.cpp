@@ -33,6 +33,21 @@ constexpr int kHung = 128 + SIGALRM;
 // A run that could not make the configuration folder read-only.
 constexpr int kNotBound = 77;
 
+// The most a run with pictures of 16384 x 4000 may take: one such picture
+// decoded (256 MiB) and the game. ThreadSanitizer's shadow memory is
+// several times what it watches, so no such bound holds under it (0).
+#if defined(__SANITIZE_THREAD__)
+constexpr long kPeakLimitMiB = 0;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kPeakLimitMiB = 0;
+#else
+constexpr long kPeakLimitMiB = 1024;
+#endif
+#else
+constexpr long kPeakLimitMiB = 1024;
+#endif
+
 int runBounded(const std::function<int()>& body) {
     return runAsProgram([&] {
         ::alarm(kRunLimitSeconds);
@@ -300,8 +315,10 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
         ::getrusage(RUSAGE_SELF, &usage);
         const long peakMiB = usage.ru_maxrss / 1024;
         std::fprintf(stderr, "peak resident memory: %ld MiB\n", peakMiB);
-        check.that(peakMiB < 1024,
-                   "the run stays under 1 GiB: " + std::to_string(peakMiB) + " MiB");
+        if (kPeakLimitMiB > 0)
+            check.that(peakMiB < kPeakLimitMiB, "the run stays under " +
+                                                    std::to_string(kPeakLimitMiB) +
+                                                    " MiB: " + std::to_string(peakMiB) + " MiB");
         return check.failures + game.quit();
     });
     EXPECT_EQ(code, 0) << ending(code);
