@@ -28,7 +28,8 @@ namespace {
 using jigsaw::JigsawCanvas;
 
 // A run that has not ended by then is taken for a hang: the alarm ends it.
-constexpr unsigned kRunLimitSeconds = 120;
+// Cutting a picture of 16384 x 4000 takes a minute under ThreadSanitizer.
+constexpr unsigned kRunLimitSeconds = 300;
 constexpr int kHung = 128 + SIGALRM;
 // A run that could not make the configuration folder read-only.
 constexpr int kNotBound = 77;
@@ -298,7 +299,12 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
         }),
                    "their thumbnails show");
 
-        if (!check.that(game.startPuzzle(0, false), "the puzzle starts: " + alertsOf(game)))
+        // Fitting the picture may take longer than the driver waits for
+        // play under a sanitizer.
+        const bool started =
+            game.startPuzzle(0, false) ||
+            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }, 120);
+        if (!check.that(started, "the puzzle starts: " + alertsOf(game)))
             return check.failures + game.quit();
         using jigsaw::PieceSprite;
         check.that(PieceSprite::getOrigWidth() == 16384 && PieceSprite::getOrigHeight() == 4000,
