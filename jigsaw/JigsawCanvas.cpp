@@ -91,11 +91,18 @@ void JigsawCanvas::showPendingMessages() {
     // Alerts wait for the main task, which may itself be waiting for the
     // canvas's monitor: never with the monitor held.
     if (heldDepth() > 0) return;
-    while (m_messages.size() > 0) {
-        lang::String* text = static_cast<lang::String*>(m_messages.firstElement());
-        if (!text) break;
-        text->addRef();
-        m_messages.removeElementAt(0);
+    for (;;) {
+        // The render and the input thread both show messages: each text is
+        // taken off the list whole, under the list's monitor, by one of them.
+        lang::String* text = nullptr;
+        {
+            lang::Lock list(m_messages, lang::Lock::NoRef);
+            if (m_messages.size() == 0) return;
+            text = static_cast<lang::String*>(m_messages.firstElement());
+            if (text) text->addRef();
+            m_messages.removeElementAt(0);
+        }
+        if (!text) continue;
         MessageBox(nullptr, *text, "Pelmaroo", 0);
         text->release();
     }

@@ -134,6 +134,9 @@ public:
     // --- Life and the scene (JigsawCanvas.cpp, JigsawCanvasScene.cpp) ---
     void InitCanvas(const lang::String& baseFolder, sprite::User* user, const lang::String& dataFile,
                     int value) override;
+    // Why the data file's lists cannot serve the game, or "" when they can.
+    // Known once InitCanvas has read the file.
+    lang::String dataFileProblem() const;
     bool initGame() override;
     void setImages(window::ImageArray& images, lang::ObjectArray& sounds) override;
     void resized() override;
@@ -341,6 +344,10 @@ private:
     bool m_desktopPictureAllowed = false;
     std::atomic<bool> m_pushingAway{false};
     std::atomic<bool> m_handCursorShown{false};
+    // Set by the quit screen once it has saved the table (and told the
+    // player when that failed), so that the end of the run does not save
+    // it again.
+    std::atomic<bool> m_savedForQuit{false};
 
     // Texts waiting for tellPlayer's alert; guarded by their own monitor.
     util::Vector m_messages{2};

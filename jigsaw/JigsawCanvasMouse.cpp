@@ -129,6 +129,7 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
             waitCursor();
             exit->show(false);
             if (puzzleOnTable()) savePuzzle(true);
+            m_savedForQuit.store(true, std::memory_order_release);
             quit();
             break;
         case 4003:

@@ -88,12 +88,17 @@ void JigsawCanvas::InitCanvas(const lang::String& baseFolder, sprite::User* user
     loadDataFile(baseFolder);
 }
 
-bool JigsawCanvas::initGame() {
+lang::String JigsawCanvas::dataFileProblem() const {
     // Screens read their images and positions straight from the lists, so a
-    // data file cut short would leave them reading past its end.
+    // data file cut short would leave them reading past its end; and one cut
+    // inside its texts gives lists of the right length whose last texts
+    // repeat an earlier one, so that the puzzle folder would be another.
+    if (!dataFileComplete())
+        return "The game's data file is incomplete: it ends before its lists do. Install the "
+               "game again.";
     if (m_imageList.length >= kMinImages && m_integerList.length >= kMinIntegers &&
         m_stringList.length >= kMinStrings)
-        return true;
+        return lang::String();
     lang::String why("The game's data file is incomplete: it lists ");
     why += m_imageList.length;
     why += " images, ";
@@ -107,6 +112,12 @@ bool JigsawCanvas::initGame() {
     why += " and ";
     why += kMinStrings;
     why += ".";
+    return why;
+}
+
+bool JigsawCanvas::initGame() {
+    const lang::String why = dataFileProblem();
+    if (why.length() == 0) return true;
     if (window::Component* parent = getParent(); parent && parent->typeof(MyFrame::type()))
         static_cast<MyFrame*>(parent)->refuse(why);
     else
@@ -116,6 +127,9 @@ bool JigsawCanvas::initGame() {
 
 void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& sounds) {
     sprite::User* options = user();
+    // Told once the gallery is up: the player's saved puzzles seem gone.
+    if (const lang::String problem = options->loadProblem(); problem.length() > 0)
+        tellPlayer(problem);
     m_backgroundColor = options->getIntOption("BACKGROUND", m_backgroundColor);
     m_backgroundPattern = options->getIntOption("BACKGROUNDPATTERN", m_backgroundPattern);
     PieceSprite::setRotationAllowed(options->getIntOption("ROTATION", 0) != 0);

@@ -299,8 +299,12 @@ bool JigsawCanvas::puzzleOnTable() {
 void JigsawCanvas::destroy() {
     // The piece thread must be gone before the table it fills.
     finishPieceThread();
-    if (puzzleOnTable()) savePuzzle(false);
+    if (puzzleOnTable() && !m_savedForQuit.load(std::memory_order_acquire)) savePuzzle(false);
     GameCanvas::destroy();
+    // The threads are gone, and with them the frames that would show a
+    // message: a save that failed just now is told here or never, and the
+    // player who closed the window would lose the puzzle unawares.
+    showPendingMessages();
 }
 
 void JigsawCanvas::stopThreads() {

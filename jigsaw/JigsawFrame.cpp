@@ -95,6 +95,13 @@ bool MyFrame::create(window::Component* parent, const util::RectangleNM& bounds)
     // it at the end of loading, so that the window shows the splash.
     canvas->show(false);
     init(canvas, lang::String("+datfile"), lang::String("Jigsaw"));
+    // A data file that cannot serve is told at once: the loader would not
+    // ask the game about lists that hold no image, and the window would
+    // stay on the loading screen.
+    if (const lang::String why = canvas->dataFileProblem(); why.length() > 0) {
+        refuse(why);
+        return true;
+    }
     canvas->resize(size().width, size().height);
     show(true);
     canvas->waitCursor();
@@ -200,7 +207,7 @@ window::Image* MyFrame::backBuffer() {
 
 void MyFrame::refuse(const lang::String& why) {
     m_exitCode.store(1, std::memory_order_release);
-    OutputDebugString(why.c_str());
+    OutputDebugString((why + "\n").c_str());
     addRef();
     platform::EventLoop::post(
         platform::PostedEvent{0, 0,

@@ -40,7 +40,9 @@ public:
     void update(window::Graphics& g) override;
     void onerase(window::Graphics&) override {}
     // Makes the window and the canvas and runs the splash; answers whether
-    // the game is under way (the entry runs the event loop only then).
+    // the game is under way (the entry runs the event loop only then). A
+    // data file the game cannot use skips the splash: the answer is true
+    // all the same, and the loop shows why and ends the run with 1.
     bool create(window::Component* parent, const util::RectangleNM& bounds) override;
     // Zooms the window in or out, whatever it is asked.
     void setFullScreen(bool on, bool keepMode = false) override;

@@ -374,6 +374,8 @@ void Preferences::load() {
                      "used, and it is left as it is\n",
                      m_path.c_str(), std::strerror(error));
         m_mustNotWrite = true;
+        m_found = Found::Unreadable;
+        m_foundDetail = std::strerror(error);
         return;
     }
     std::map<std::string, Value, std::less<>> values;
@@ -388,12 +390,15 @@ void Preferences::load() {
                      "pelmaroo: the preferences file %s cannot be parsed (%s); it is kept as %s "
                      "and the settings start empty\n",
                      m_path.c_str(), problem.c_str(), aside->c_str());
+        m_found = Found::DamagedKeptAside;
+        m_foundDetail = *aside;
     } else {
         std::fprintf(stderr,
                      "pelmaroo: the preferences file %s cannot be parsed (%s) nor be moved aside "
                      "(%s); the settings start empty and are not saved\n",
                      m_path.c_str(), problem.c_str(), std::strerror(errno));
         m_mustNotWrite = true;
+        m_found = Found::DamagedInPlace;
     }
 }
 

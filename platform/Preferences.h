@@ -82,6 +82,19 @@ public:
 
     const std::string& path() const { return m_path; }
 
+    // What the first open found, so that the program can tell the player
+    // when the settings and saved blocks of a file were not taken up.
+    enum class Found {
+        Usable,           // read, or there was no file yet
+        Unreadable,       // left as it is and never written
+        DamagedKeptAside, // renamed aside; the store starts empty
+        DamagedInPlace,   // could not be renamed: left as it is, never written
+    };
+    Found found() const { return m_found; }
+    // For DamagedKeptAside the path the file was renamed to; for Unreadable
+    // the reason; else "".
+    const std::string& foundDetail() const { return m_foundDetail; }
+
 private:
     // A value that the file held in a form this program does not use (a
     // real, a date, an array, an integer beyond 32 bits, bad base64) is kept
@@ -110,6 +123,9 @@ private:
     // Set when the file is there but could be neither read nor kept aside:
     // writing would destroy it.
     bool m_mustNotWrite = false;
+    // Set by load before the store is handed out, constant afterwards.
+    Found m_found = Found::Usable;
+    std::string m_foundDetail;
     std::mutex m_writeMutex;
 };
 

@@ -579,6 +579,7 @@ void GameCanvas::clearStrings(lang::StringArray& list) { resizeStrings(list, 0);
 
 void GameCanvas::loadDataFile(const lang::String& folder) {
     m_loaded.store(false, std::memory_order_release);
+    m_dataFileComplete = false;
     io::InputStream* stream = nullptr;
     io::StreamTokenizer* tokens = nullptr;
     ListBudget budget(m_dataFileName);
@@ -618,6 +619,9 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
         m_integerList.setSize(integers);
         for (int i = 0; i < integers; ++i) m_integerList[i] = readNumber(*tokens);
         readTexts(m_stringList);
+        // Every read past the end meets the end again, so the last entry
+        // tells whether any of them did.
+        m_dataFileComplete = tokens->tokenType != io::StreamTokenizer::TokenEndOfInput;
     } catch (lang::Exception* e) {
         lang::String text = e->toString();
         e->release();

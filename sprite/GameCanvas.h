@@ -148,6 +148,12 @@ public:
     User* user() const { return m_user; }
     const lang::String& baseFolder() const { return m_baseFolder; }
     const lang::String& dataFileName() const { return m_dataFileName; }
+    // Whether the last loadDataFile read every entry of the four lists
+    // before the file ended. A file cut short still gives its lists (counts
+    // and integers past the end read 0, texts repeat the last one), so a
+    // game that needs its texts right must ask this. Written by
+    // loadDataFile on the main task before the loading thread starts.
+    bool dataFileComplete() const { return m_dataFileComplete; }
     lang::IntArray& integerList() { return m_integerList; }
     lang::StringArray& stringList() { return m_stringList; }
     lang::ObjectArray& soundClips() { return m_soundClips; }
@@ -199,6 +205,7 @@ protected:
     lang::StringArray m_stringList;
     bool m_fillBackground = false;
     std::atomic<bool> m_loaded{false};
+    bool m_dataFileComplete = false;
 
 private:
     void releaseMedia();

@@ -97,6 +97,33 @@ void User::loadOptions(const lang::String& name) {
     initHighScores();
 }
 
+lang::String User::loadProblem() const {
+    if (!m_preferences) return lang::String();
+    using Found = platform::Preferences::Found;
+    // The saved games live in the same file, so the player learns that they
+    // are not lost, and where they are.
+    const std::string unread = "Your saved settings and puzzles could not be read";
+    const std::string defaults = "so the game starts with its default settings";
+    std::string text;
+    switch (m_preferences->found()) {
+    case Found::Usable:
+        return lang::String();
+    case Found::DamagedKeptAside:
+        text = unread + ", " + defaults + ". The damaged file is kept as " +
+               m_preferences->foundDetail() + ".";
+        break;
+    case Found::DamagedInPlace:
+        text = unread + ", " + defaults + " and saves nothing, to leave the damaged file " +
+               m_preferences->path() + " as it is.";
+        break;
+    case Found::Unreadable:
+        text = unread + " (" + m_preferences->foundDetail() + "), " + defaults +
+               " and saves nothing, to leave " + m_preferences->path() + " as it is.";
+        break;
+    }
+    return lang::String(text.c_str());
+}
+
 int User::getIntOption(const lang::String& key, int def) {
     const lang::String full = m_keyPrefix + key;
     if (const std::optional<int> v = intOverride(full)) return *v;

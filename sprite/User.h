@@ -94,6 +94,11 @@ public:
     virtual int getHighScoreScore(const lang::String& mode, int i);
     virtual int getHighScoreSetting(const lang::String& mode, int i);
 
+    // When the options file found at loadOptions was not taken up (damaged
+    // or unreadable), a message for the player that says what became of it;
+    // "" otherwise. The game then runs on its default settings.
+    lang::String loadProblem() const;
+
     // Credits are kept but the game does not use them.
     virtual int getCreditsWithoutResetting();
     virtual int getCredits();

@@ -19,6 +19,7 @@
 #include "window/Image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -32,6 +33,34 @@ std::mutex s_imagesLock;
 
 window::Color colorOf(uint32_t argb) {
     return window::Color(static_cast<int>(argb & 0xFFFFFF));
+}
+
+// A picture larger than the box shows only the box's share of its top left
+// corner, so only that share is kept: a puzzle file's thumbnail may be as
+// large as a picture may be (16384 pixels a side), and the gallery holds
+// every thumbnail of a category at once. Answers a new reference.
+window::Image* keptPart(window::Image& picture, int boxWidth, int boxHeight) {
+    const int w = std::min(picture.getWidth(), boxWidth);
+    const int h = std::min(picture.getHeight(), boxHeight);
+    if (w == picture.getWidth() && h == picture.getHeight()) {
+        picture.addRef();
+        return &picture;
+    }
+    auto* part = new window::Image(w, h, 1, false);
+    const unsigned char* from = picture.getImageBuffer();
+    unsigned char* to = part->getImageBuffer();
+    if (!from || !to) {
+        part->release();
+        picture.addRef();
+        return &picture;
+    }
+    const size_t fromStride = static_cast<size_t>(picture.getImageBufferWidth());
+    const size_t toStride = static_cast<size_t>(part->getImageBufferWidth());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(to + static_cast<size_t>(y) * toStride,
+                    from + static_cast<size_t>(y) * fromStride, static_cast<size_t>(w) * 4);
+    part->setHasAlpha(picture.hasAlpha());
+    return part;
 }
 
 } // namespace
@@ -126,7 +155,9 @@ void ThumbnailSprite::loadImage() {
         m_imageState.store(ImageFailed);
         return;
     }
-    Sprite::setImage(image);
+    lang::TRelease<window::Image> kept(keptPart(*image, kBoxWidth, kBoxHeight));
+    hold = nullptr;
+    Sprite::setImage(kept);
     // The picture never changes the sprite's size.
     m_width = kWidth;
     m_height = m_fontHeight + kExtraHeight;

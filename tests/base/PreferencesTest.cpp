@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -278,6 +280,8 @@ TEST_F(PreferencesFixture, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_NE(errors.find(aside[0].string()), std::string::npos) << errors;
         EXPECT_EQ(testsupport::readText(aside[0]), content);
+        EXPECT_EQ(prefs->found(), Preferences::Found::DamagedKeptAside);
+        EXPECT_EQ(prefs->foundDetail(), aside[0].string());
 
         prefs->setInt("fresh", 1);
         ASSERT_TRUE(prefs->synchronize());
@@ -351,6 +355,8 @@ TEST_F(PreferencesFixture, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_NE(errors.find(path), std::string::npos) << errors;
     EXPECT_EQ(testsupport::readText(path + "/inside"), "x");
     EXPECT_EQ(prefs->getInt("a"), 1);
+    EXPECT_EQ(prefs->found(), Preferences::Found::Unreadable);
+    EXPECT_EQ(prefs->foundDetail(), std::strerror(EISDIR));
 }
 
 TEST_F(PreferencesFixture, ThreeThreadsWritingAtOnceLoseNothing) {

@@ -53,7 +53,8 @@ public:
         return bound;
     }
 
-private:
+    // Gives up the power to override file modes on the calling thread, and
+    // so on every thread it starts afterwards.
     static void dropOverride() {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
@@ -63,6 +64,7 @@ private:
         syscall(SYS_capset, &header, data);
     }
 
+private:
     std::string m_path;
     mode_t m_mode = 0700;
 };

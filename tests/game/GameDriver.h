@@ -480,7 +480,8 @@ public:
         move(thumbnail->getX() + 60, thumbnail->getY() + 40);
         click(thumbnail->getX() + 60, thumbnail->getY() + 40);
         auto* start = static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
-        if (!start->visible()) {
+        // A large picture takes a while to fit for the preview.
+        if (!pumpUntil([&] { return start->visible(); }, 60)) {
             std::fprintf(stderr, "startPuzzle: no start dialog\n");
             return false;
         }

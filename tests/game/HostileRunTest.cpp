@@ -1,0 +1,539 @@
+// SPDX-License-Identifier: MIT
+// The whole program in hostile surroundings: a puzzle folder that is empty,
+// missing or not a folder, a category of broken puzzle files, a picture of
+// 16384 x 4000, a damaged preferences file, a configuration folder that
+// takes no file, and a data file cut short. Each run ends in a message the
+// player can act on, never in a crash or a hang, and nothing the player kept
+// is lost.
+#include "GameDriver.h"
+
+#include "base/ReadOnlyFolder.h"
+#include "jigsaw/PieceSprite.h"
+#include "jigsaw/screens/ExitDialog.h"
+#include "jigsaw/screens/GallerySprite.h"
+#include "jigsaw/screens/ThumbnailSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace game_test {
+namespace {
+
+using jigsaw::JigsawCanvas;
+
+// A run that has not ended by then is taken for a hang: the alarm ends it.
+// Cutting a picture of 16384 x 4000 takes a minute under ThreadSanitizer.
+constexpr unsigned kRunLimitSeconds = 300;
+constexpr int kHung = 128 + SIGALRM;
+// A run that could not make the configuration folder read-only.
+constexpr int kNotBound = 77;
+
+// The most a run with pictures of 16384 x 4000 may take: one such picture
+// decoded (256 MiB) and the game. ThreadSanitizer's shadow memory is
+// several times what it watches, so no such bound holds under it (0).
+#if defined(__SANITIZE_THREAD__)
+constexpr long kPeakLimitMiB = 0;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kPeakLimitMiB = 0;
+#else
+constexpr long kPeakLimitMiB = 1024;
+#endif
+#else
+constexpr long kPeakLimitMiB = 1024;
+#endif
+
+int runBounded(const std::function<int()>& body) {
+    return runAsProgram([&] {
+        ::alarm(kRunLimitSeconds);
+        return body();
+    });
+}
+
+// How a run ended, for the failure messages.
+std::string ending(int code) {
+    if (code == kHung) return "the run hung and was ended";
+    if (code > 128) return "the run was ended by signal " + std::to_string(code - 128);
+    return "the run ended with " + std::to_string(code);
+}
+
+// The alerts of a run, one a line, for the failure messages.
+std::string alertsOf(const Game& game) {
+    std::string all;
+    for (const platform::AlertRequest& a : game.alerts.shown)
+        all += "[" + a.caption + "] " + a.text + "\n";
+    return all.empty() ? "(no alert)" : all;
+}
+
+// The first alert whose text holds the words, or null.
+const platform::AlertRequest* alertWith(const Game& game, const std::string& words) {
+    for (const platform::AlertRequest& a : game.alerts.shown)
+        if (a.text.find(words) != std::string::npos) return &a;
+    return nullptr;
+}
+
+// A saved-puzzle record in the preferences file's own form: a version 6
+// record whose bytes the runs must leave as they are.
+const char* const kKeptRecordKey = "Animals:cat.jig";
+const char* const kKeptRecord = "BgF0"; // 06 01 74, base64
+
+std::string preferencesWithRecord() {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n\t<key>category</key>\n\t<integer>1</integer>\n"
+           "\t<key>" +
+           kKeptRecordKey + "</key>\n\t<data>" + kKeptRecord + "</data>\n</dict>\n</plist>\n";
+}
+
+// --- The puzzle folder -----------------------------------------------------
+
+enum class PuzzleFolder { Empty, Missing, AFile };
+
+class PuzzleFolderRun : public testing::TestWithParam<PuzzleFolder> {};
+
+TEST_P(PuzzleFolderRun, TheGallerySaysNoPuzzlesAreInstalledAndTheGameQuits) {
+    Surroundings place;
+    const fs::path folder = place.resources / "Puzzles";
+    if (GetParam() != PuzzleFolder::Empty) fs::remove_all(folder);
+    if (GetParam() == PuzzleFolder::AFile) writeFile(folder, "not a folder");
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        check.that(game.alerts.shown.size() == 1 &&
+                       game.alerts.shown[0].text == "No puzzles installed" &&
+                       game.alerts.shown[0].caption == "Pelmaroo",
+                   "one message: " + alertsOf(game));
+        check.that(canvas->layerShown(JigsawCanvas::LayerGallery), "the gallery is shown");
+        jigsaw::GallerySprite* gallery = canvas->gallery();
+        check.that(gallery->getCategoryCount() == 0 && gallery->getThumbnailCount() == 0,
+                   "an empty gallery");
+        const std::string pageText = gallery->getPageText().c_str();
+        check.that(pageText == "Page 1 of 0", "the page indicator: " + pageText);
+        // A press where a thumbnail would be starts nothing.
+        game.click(canvas->getSize().width / 2, canvas->getSize().height / 2);
+        check.that(canvas->state() == JigsawCanvas::StateChooser, "still in the gallery");
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+    EXPECT_EQ(storedInt(readFile(place.preferences()), "NORMALEXIT", 0), 1)
+        << "the run ended cleanly";
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileRun, PuzzleFolderRun,
+                         testing::Values(PuzzleFolder::Empty, PuzzleFolder::Missing,
+                                         PuzzleFolder::AFile),
+                         [](const testing::TestParamInfo<PuzzleFolder>& info) {
+                             switch (info.param) {
+                             case PuzzleFolder::Empty:
+                                 return "Empty";
+                             case PuzzleFolder::Missing:
+                                 return "Missing";
+                             default:
+                                 return "AFile";
+                             }
+                         });
+
+// --- A category of broken puzzle files -------------------------------------
+
+TEST(HostileRun, ACategoryOfBrokenPuzzleFilesShowsWhatCanBeReadAndTheRestPlays) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    const fs::path good = place.resources / "Puzzles" / "Animals" / "cat.jig";
+    const std::string whole = readFile(good);
+    jighandler::JigInfo info;
+    ASSERT_TRUE(info.ReadInfo(lang::String(good.c_str())));
+
+    const fs::path broken = place.resources / "Puzzles" / "Broken";
+    fs::create_directories(broken);
+    fs::copy_file(place.resources / "Puzzles" / "Animals" / "categoryName.png",
+                  broken / "categoryName.png");
+    writeFile(broken / "garbage.jig", "JIGC this is not a puzzle file");
+    writeFile(broken / "empty.jig", "");
+    writeFile(broken / "header.jig", whole.substr(0, 16));
+    // Cut inside the thumbnail, and inside the picture.
+    writeFile(broken / "cut-thumbnail.jig",
+              whole.substr(0, static_cast<size_t>(info.thumbOffset + info.thumbLength / 2)));
+    writeFile(broken / "cut-picture.jig",
+              whole.substr(0, static_cast<size_t>(info.pictureOffset + info.pictureLength / 2)));
+    fs::create_directories(broken / "folder.jig");
+    // Whole records, but the picture's bytes are no picture.
+    std::string scrambled = whole;
+    for (int i = 0; i < info.pictureLength; ++i)
+        scrambled[static_cast<size_t>(info.pictureOffset + i)] = 'Z';
+    writeFile(broken / "scrambled.jig", scrambled);
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        jigsaw::GallerySprite* gallery = canvas->gallery();
+        check.that(gallery->getCategoryCount() == 2, "both categories have tabs");
+        auto [tabX, tabY] = Game::at(gallery, gallery->getTab(1));
+        game.click(tabX, tabY);
+        check.that(gallery->getCurCategory() == 1, "the broken category is chosen");
+        if (!check.that(gallery->getThumbnailCount() == 1,
+                        "only the file whose records are whole is listed: " +
+                            std::to_string(gallery->getThumbnailCount())))
+            return check.failures + game.quit();
+        jigsaw::ThumbnailSprite* scrambledThumbnail = gallery->getThumbnail(0);
+        check.that(game.pumpUntil([&] { return scrambledThumbnail->isImageLoaded(); }),
+                   "its thumbnail shows");
+
+        game.move(scrambledThumbnail->getX() + 60, scrambledThumbnail->getY() + 40);
+        game.click(scrambledThumbnail->getX() + 60, scrambledThumbnail->getY() + 40);
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
+                   "a message comes");
+        check.that(alertWith(game, "This puzzle's picture cannot be shown") != nullptr,
+                   "the message tells why: " + alertsOf(game));
+        check.that(canvas->state() == JigsawCanvas::StateChooser && gallery->visible() &&
+                       !canvas->layerShown(JigsawCanvas::LayerStartDialog),
+                   "the gallery stays, without a start dialog");
+
+        // The good category plays.
+        auto [goodX, goodY] = Game::at(gallery, gallery->getTab(0));
+        game.click(goodX, goodY);
+        check.that(game.startPuzzle(0, false), "the good puzzle starts");
+        check.that(game.alerts.shown.size() == 1, "no further message: " + alertsOf(game));
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+    EXPECT_EQ(readFile(good), whole);
+}
+
+// --- A picture of 16384 x 4000 ----------------------------------------------
+
+// A JPEG of w x h, written a row at a time so that the test itself never
+// holds the picture: broad colour bands, which compress to well under the
+// size a puzzle file's record may take.
+bool writeJpeg(const fs::path& path, int w, int h) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            JSAMPLE* p = &row[static_cast<size_t>(x) * 3];
+            p[0] = static_cast<JSAMPLE>((x / 1024) * 16);
+            p[1] = static_cast<JSAMPLE>(255 * y / h);
+            p[2] = static_cast<JSAMPLE>(((x / 512 + y / 500) % 2) * 200);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(file) == 0;
+}
+
+// Packs a puzzle of the given picture files into a category.
+bool packPuzzle(const Surroundings& place, const std::string& category, const std::string& file,
+                const fs::path& thumbnail, const fs::path& picture) {
+    const fs::path folder = place.resources / "Puzzles" / category;
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(buildResources()) / "Puzzles" / "Landscapes" / "categoryName.png",
+                  folder / "categoryName.png", fs::copy_options::skip_existing);
+    const std::string command = "'" + jigpack() + "' --name 'Wide' --pack-id test --thumbnail '" +
+                                thumbnail.string() + "' --picture '" + picture.string() + "' '" +
+                                (folder / file).string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+enum class HugeParts { PictureAndThumbnail, PictureOnly };
+
+class HugePictureRun : public testing::TestWithParam<HugeParts> {};
+
+TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
+    Surroundings place;
+    const fs::path huge = place.root / "huge.jpg";
+    ASSERT_TRUE(writeJpeg(huge, 16384, 4000));
+    ASSERT_LT(fs::file_size(huge), static_cast<uintmax_t>(jighandler::kMaxRecordLength));
+    fs::path thumbnail = huge;
+    if (GetParam() == HugeParts::PictureOnly) {
+        thumbnail = place.root / "thumbnail.jpg";
+        ASSERT_TRUE(writeJpeg(thumbnail, 128, 32));
+    }
+    ASSERT_TRUE(packPuzzle(place, "Wide", "wide.jig", thumbnail, huge));
+    // A page of them: the gallery holds every thumbnail of the category.
+    const fs::path folder = place.resources / "Puzzles" / "Wide";
+    for (const char* copy : {"wide-2.jig", "wide-3.jig", "wide-4.jig"})
+        fs::copy_file(folder / "wide.jig", folder / copy);
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        jigsaw::GallerySprite* gallery = canvas->gallery();
+        if (!check.that(gallery->getThumbnailCount() == 4, "the puzzles are listed"))
+            return check.failures + game.quit();
+        check.that(game.pumpUntil([&] {
+            for (int i = 0; i < 4; ++i)
+                if (!gallery->getThumbnail(i)->isImageLoaded()) return false;
+            return true;
+        }),
+                   "their thumbnails show");
+
+        // Fitting the picture may take longer than the driver waits for
+        // play under a sanitizer.
+        const bool started =
+            game.startPuzzle(0, false) ||
+            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }, 120);
+        if (!check.that(started, "the puzzle starts: " + alertsOf(game)))
+            return check.failures + game.quit();
+        using jigsaw::PieceSprite;
+        check.that(PieceSprite::getOrigWidth() == 16384 && PieceSprite::getOrigHeight() == 4000,
+                   "the picture is read whole");
+        check.that(PieceSprite::getScaledWidth() <= canvas->getPracticalWidth() &&
+                       PieceSprite::getScaledHeight() <= canvas->getPracticalHeight(),
+                   "and fitted to the table");
+        check.that(canvas->pieces().size() == PieceSprite::getRows() * PieceSprite::getCols() &&
+                       canvas->pieces().size() > 0,
+                   "every piece lies on the table");
+        check.that(game.alerts.shown.empty(), "no message: " + alertsOf(game));
+
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long peakMiB = usage.ru_maxrss / 1024;
+        std::fprintf(stderr, "peak resident memory: %ld MiB\n", peakMiB);
+        if (kPeakLimitMiB > 0)
+            check.that(peakMiB < kPeakLimitMiB, "the run stays under " +
+                                                    std::to_string(kPeakLimitMiB) +
+                                                    " MiB: " + std::to_string(peakMiB) + " MiB");
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileRun, HugePictureRun,
+                         testing::Values(HugeParts::PictureAndThumbnail, HugeParts::PictureOnly),
+                         [](const testing::TestParamInfo<HugeParts>& info) {
+                             return info.param == HugeParts::PictureOnly ? "PictureOnly"
+                                                                         : "PictureAndThumbnail";
+                         });
+
+// --- A preferences file that cannot be parsed --------------------------------
+
+TEST(HostileRun, ADamagedPreferencesFileIsKeptAsideAndTheGameStartsWithDefaults) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    place.addPuzzle("Birds", "owl.jig", "Owl", false, "Patterns/honeycomb.jig");
+    // Cut short in the middle of the saved record, as a full disk would.
+    const std::string whole = preferencesWithRecord();
+    const std::string damaged = whole.substr(0, whole.find(kKeptRecord) + 2);
+    writeFile(place.preferences(), damaged);
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
+                   "a message comes");
+        const platform::AlertRequest* told = alertWith(game, "default settings");
+        check.that(told != nullptr && told->text.find(place.preferences().string() + ".corrupt-") !=
+                                          std::string::npos,
+                   "it says where the damaged file is kept: " + alertsOf(game));
+        check.that(canvas->gallery()->getCurCategory() == 0, "the default category");
+        check.that(canvas->gallery()->getThumbnail(0)->getState() == 0,
+                   "no puzzle counts as saved");
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+
+    int aside = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path())) {
+        if (e.path().filename().string().find(".corrupt-") == std::string::npos) continue;
+        ++aside;
+        EXPECT_EQ(readFile(e.path()), damaged) << "kept byte for byte";
+    }
+    EXPECT_EQ(aside, 1);
+    const std::string fresh = readFile(place.preferences());
+    EXPECT_NE(fresh.find("</plist>"), std::string::npos) << fresh;
+    EXPECT_EQ(storedInt(fresh, "NORMALEXIT", 0), 1) << fresh;
+}
+
+// --- A read-only configuration folder ------------------------------------------
+
+// Root's power to write anywhere is given up by the child's only thread
+// before the game makes its own, which inherit that.
+bool dropWriteOverride(const fs::path& probeFolder) {
+    testsupport::ReadOnlyFolder::dropOverride();
+    const std::string probe = (probeFolder / ".probe").string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
+}
+
+TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlierSaves) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    place.addPuzzle("Animals", "dog.jig", "Dog", false, "Patterns/honeycomb.jig");
+    const int first = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready() && game.startPuzzle(0, false), "play begins"))
+            return 1;
+        game.menuItem(2);
+        game.pump(1.0);
+        return check.failures + game.quit();
+    });
+    ASSERT_EQ(first, 0) << ending(first);
+    const std::string before = readFile(place.preferences());
+    ASSERT_NE(before.find("Animals:cat.jig"), std::string::npos);
+
+    const fs::path folder = place.preferences().parent_path();
+    testsupport::ReadOnlyFolder readOnlyConfig(place.config.string());
+    testsupport::ReadOnlyFolder readOnlyFolder(folder.string());
+    // The run ends by closing the window, which saves the table one last
+    // time, or by the quit screen's save-and-quit, which saves it itself:
+    // either way the player hears once more that it failed before the
+    // puzzle is gone.
+    enum class Ending { CloseTheWindow, SaveAndQuit };
+    for (const Ending way : {Ending::CloseTheWindow, Ending::SaveAndQuit}) {
+        SCOPED_TRACE(way == Ending::CloseTheWindow ? "closing the window" : "save and quit");
+        const int second = runBounded([&] {
+            if (!dropWriteOverride(folder)) return kNotBound;
+            place.enter();
+            Checks check;
+            Game game;
+            if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+            JigsawCanvas* canvas = game.canvas();
+            check.that(canvas->gallery()->getThumbnail(0)->getState() ==
+                           jigsaw::ThumbnailSprite::kStateInProgress,
+                       "the earlier save shows");
+            if (!check.that(game.startPuzzle(1, false), "a new puzzle starts")) return 1;
+            check.that(game.carryBy(*jigsaw::PieceSprite::getPiece(1, 1), 40, 30),
+                       "a piece is carried");
+
+            game.menuItem(2);
+            check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
+                       "saving says something");
+            check.that(alertWith(game, "could not be saved") != nullptr,
+                       "that it cannot save: " + alertsOf(game));
+            check.that(canvas->state() == JigsawCanvas::StatePlaying, "and play goes on");
+
+            int code = 0;
+            if (way == Ending::CloseTheWindow) {
+                code = game.quit();
+            } else {
+                game.menuItem(6);
+                auto* quit =
+                    static_cast<jigsaw::ExitDialog*>(canvas->layer(JigsawCanvas::LayerExit));
+                check.that(quit->visible(), "the quit screen shows");
+                game.clickOn(quit, quit->saveQuitButton());
+                platform::EventLoop::run();
+                code = game.frame->exitCode();
+            }
+            check.that(game.alerts.shown.size() == 2 &&
+                           game.alerts.shown[1].text == game.alerts.shown[0].text,
+                       "the end of the run says so once more: " + alertsOf(game));
+            return check.failures + code;
+        });
+        if (second == kNotBound)
+            GTEST_SKIP() << "the file system takes files in a read-only folder";
+        EXPECT_EQ(second, 0) << ending(second);
+        EXPECT_EQ(readFile(place.preferences()), before) << "the file is as the first run left it";
+        int files = 0;
+        for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(folder))
+            ++files;
+        EXPECT_EQ(files, 1) << "nothing was left beside it";
+    }
+}
+
+// --- A data file cut short -----------------------------------------------------
+
+struct Cut {
+    const char* name;
+    // The data file is cut just before the first appearance of this text.
+    const char* before;
+};
+
+void PrintTo(const Cut& cut, std::ostream* out) {
+    *out << cut.name;
+}
+
+class DataFileRun : public testing::TestWithParam<Cut> {};
+
+// A resources folder whose resource file holds the data file cut where the
+// case says, packed as the build packs the whole one.
+bool packCutResources(const Surroundings& place, const Cut& cut) {
+    const fs::path items = place.root / "rsrc";
+    fs::copy(PELMAROO_RSRC_ITEMS, items, fs::copy_options::recursive);
+    const std::string data = readFile(items / "datfile.txt");
+    const size_t at = data.find(cut.before);
+    if (at == std::string::npos) return false;
+    writeFile(items / "datfile.txt", data.substr(0, at));
+    const fs::path packed = place.resources / "Pelmaroo.rsrc";
+    fs::remove(packed);
+    const std::string command = std::string("'") + PELMAROO_RSRCPACK + "' '" +
+                                (items / "Pelmaroo.rsrc.txt").string() + "' '" + packed.string() +
+                                "'";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_P(DataFileRun, TheGameSaysItsDataFileIsIncompleteAndEndsWithOne) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    ASSERT_TRUE(packCutResources(place, GetParam()));
+    writeFile(place.preferences(), preferencesWithRecord());
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame != nullptr, "the game starts up")) return 100;
+        if (!check.that(game.pumpUntil([] { return platform::EventLoop::quitRequested(); }, 30),
+                        "the run ends by itself: " + alertsOf(game)))
+            return 100;
+        platform::EventLoop::run();
+        const platform::AlertRequest* told = alertWith(game, "data file is incomplete");
+        check.that(told && told->caption == "Pelmaroo cannot start" &&
+                       game.alerts.shown.size() == 1,
+                   "one message, that the data file is incomplete: " + alertsOf(game));
+        return check.failures > 0 ? 100 + check.failures : game.frame->exitCode();
+    });
+    EXPECT_EQ(code, 1) << ending(code);
+    const std::string prefs = readFile(place.preferences());
+    EXPECT_NE(prefs.find(std::string("<data>") + kKeptRecord + "</data>"), std::string::npos)
+        << "the saved puzzle is kept: " << prefs;
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileRun, DataFileRun,
+                         testing::Values(Cut{"InItsHeader", "Four counted lists"},
+                                         Cut{"InTheImages", "; I40"},
+                                         Cut{"InTheIntegers", "; L100"},
+                                         Cut{"InTheStrings", "; S4"}),
+                         [](const testing::TestParamInfo<Cut>& info) { return info.param.name; });
+
+} // namespace
+} // namespace game_test
