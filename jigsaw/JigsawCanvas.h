@@ -120,6 +120,14 @@ public:
         SoundTurn = 8,
     };
 
+    // The tips the game itself steers, by their text's number.
+    enum Tip {
+        TipRotation = 50001,
+        TipEdgesOnly = 50003,
+        TipPictureHidden = 50006,
+        TipPictureShown = 50007,
+    };
+
     // The data file's lists must be at least this long for the scene.
     static constexpr int kMinImages = 95;
     static constexpr int kMinIntegers = 163;

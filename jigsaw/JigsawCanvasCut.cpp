@@ -34,10 +34,6 @@ using lang::Lock;
 
 namespace {
 
-constexpr int kTipRotation = 50001;
-constexpr int kTipEdgesOnly = 50003;
-constexpr int kTipPictureHidden = 50006;
-constexpr int kTipPictureShown = 50007;
 // Every preview shows the same cut, and never the one the game will make.
 constexpr long kPreviewSeed = 31;
 // Outlines of resumed puzzles are drawn at the smoothness every offered cut
@@ -167,8 +163,8 @@ void JigsawCanvas::startGame(int code) {
     showProgress(0);
     showEdges(false);
     m_tips->Reset();
-    m_tips->SetEnabled(kTipRotation, PieceSprite::getRotationAllowed());
-    m_tips->SetEnabled(kTipEdgesOnly, true);
+    m_tips->SetEnabled(TipRotation, PieceSprite::getRotationAllowed());
+    m_tips->SetEnabled(TipEdgesOnly, true);
     PieceSprite::releasePieces();
     for (Layer hidden : {LayerStartDialog, LayerPiecesLabel, LayerRestartDialog})
         if (sprite::SpriteBase* s = m_layers[hidden]) s->show(false);
@@ -241,8 +237,8 @@ void JigsawCanvas::startedGame() {
         const bool shown = user()->getIntOption("SHOWPREVIEW", 1) != 0;
         m_referencePicture->show(shown);
         m_menu->setItem(4, shown ? 1 : 0, 0);
-        m_tips->SetEnabled(kTipPictureHidden, !shown);
-        m_tips->SetEnabled(kTipPictureShown, shown);
+        m_tips->SetEnabled(TipPictureHidden, !shown);
+        m_tips->SetEnabled(TipPictureShown, shown);
         setFillBackground(false);
         m_gallery->show(false);
         m_gallery->removeThumbnails();

@@ -32,12 +32,6 @@ using lang::Lock;
 
 namespace {
 
-// Tips the game steers.
-constexpr int kTipRotation = 50001;
-constexpr int kTipEdgesOnly = 50003;
-constexpr int kTipPictureHidden = 50006;
-constexpr int kTipPictureShown = 50007;
-
 // Default addresses of the gallery's links: the project's own pages.
 constexpr const char* kProjectPage = "https://github.com/pelmaroo/pelmaroo";
 constexpr const char* kMorePuzzlesPage = "https://github.com/pelmaroo/pelmaroo#adding-a-puzzle";
@@ -54,8 +48,8 @@ void JigsawCanvas::setReferencePictureShown(bool shown) {
     if (shown) m_table->add(m_referencePicture);
     m_menu->setItem(4, shown ? 1 : 0, 0);
     user()->setIntOption("SHOWPREVIEW", shown ? 1 : 0);
-    m_tips->SetEnabled(kTipPictureHidden, !shown);
-    m_tips->SetEnabled(kTipPictureShown, shown);
+    m_tips->SetEnabled(TipPictureHidden, !shown);
+    m_tips->SetEnabled(TipPictureShown, shown);
 }
 
 bool JigsawCanvas::handleMouseDown(window::Event* e) {
@@ -237,7 +231,7 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
         case 3:
             m_menu->collapse();
             if (state() != StateCompleted) showEdges(!edgesOnly());
-            m_tips->SetEnabled(kTipEdgesOnly, !edgesOnly());
+            m_tips->SetEnabled(TipEdgesOnly, !edgesOnly());
             return true;
         case 4:
             m_menu->collapse();
@@ -292,8 +286,8 @@ bool JigsawCanvas::pickUp(window::Event* e) {
         if (child->typeof(PieceSprite::type())) {
             auto* piece = static_cast<PieceSprite*>(child);
             if (!piece->visible() || !piece->hittest(x, y) || !piece->hittestImage(x, y)) continue;
-            if (m_tips->GetEnabled(kTipRotation) && m_tips->GetCount(kTipRotation) == 0)
-                m_tips->SetCurrTip(kTipRotation, true);
+            if (m_tips->GetEnabled(TipRotation) && m_tips->GetCount(TipRotation) == 0)
+                m_tips->SetCurrTip(TipRotation, true);
             // A group still sliding into place is not picked up.
             if (groupSliding(*piece)) return true;
             m_carried = piece;

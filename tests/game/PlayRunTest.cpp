@@ -22,11 +22,6 @@ namespace {
 using jigsaw::JigsawCanvas;
 using jigsaw::PieceSprite;
 
-std::pair<int, int> at(sprite::Sprite* screen, sprite::Sprite* button) {
-    const util::RectangleNM* b = button->getBounding();
-    return {screen->getX() + b->x + b->width / 2, screen->getY() + b->y + b->height / 2};
-}
-
 // The piece lying on top of all the others, whose middle nothing covers.
 PieceSprite* topPiece(JigsawCanvas& canvas) {
     jigsaw::BackgroundSprite* table = canvas.table();
@@ -62,7 +57,7 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         check.that(canvas->layer(JigsawCanvas::LayerPreview) != nullptr, "the cut preview shows");
         game.pump(0.5);
         // Rotation on, and few pieces: the knob at the track's left end.
-        auto [rotX, rotY] = at(start, start->rotationButton());
+        auto [rotX, rotY] = Game::at(start, start->rotationButton());
         game.click(rotX, rotY);
         check.that(PieceSprite::getRotationAllowed(), "rotation is allowed");
         const util::RectangleNM* knob = start->knob()->getBounding();
@@ -71,7 +66,7 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         const int rows = PieceSprite::getRows();
         const int cols = PieceSprite::getCols();
         check.that(rows * cols <= 12, "the knob at the left gives few pieces: " + std::to_string(rows * cols));
-        auto [startX, startY] = at(start, start->startButton());
+        auto [startX, startY] = Game::at(start, start->startButton());
         game.click(startX, startY);
         if (!check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }),
                         "the puzzle is cut and play starts"))
