@@ -36,10 +36,13 @@ TEST(FrameOverlay, AlphaPulsesEvery24Ticks) {
 }
 
 // A game window that runs its splash but neither reads options nor loads:
-// the canvas is handed over as init hands it, and start does nothing.
+// the canvas reads its data file and is handed over as init hands it, and
+// start does nothing.
 class SplashOnlyFrame : public MyFrame {
 public:
-    void init(sprite::GameCanvas* canvas, const lang::String&, const lang::String&) override {
+    void init(sprite::GameCanvas* canvas, const lang::String& dataFile, const lang::String&) override {
+        setBaseFolder();
+        canvas->InitCanvas(baseFolder(), nullptr, dataFile, -1);
         goCanvas(canvas);
     }
     void start() override {}
