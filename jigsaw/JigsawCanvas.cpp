@@ -67,7 +67,7 @@ void JigsawCanvas::playClick() {
 }
 
 bool JigsawCanvas::getDesktopPictureAllowed() const {
-    return m_integerList.length > kMinIntegers && m_desktopPictureAllowed;
+    return m_integerList.length >= kMinDesktopIntegers && m_desktopPictureAllowed;
 }
 
 sprite::SpriteBase* JigsawCanvas::layer(Layer which) {

@@ -132,6 +132,9 @@ public:
     static constexpr int kMinImages = 95;
     static constexpr int kMinIntegers = 163;
     static constexpr int kMinStrings = 10;
+    // The completion screen places its buttons beside the desktop button by
+    // entries 163 to 166: without them the desktop picture is not offered.
+    static constexpr int kMinDesktopIntegers = 167;
 
     JigsawCanvas();
     ~JigsawCanvas() override;
@@ -179,6 +182,8 @@ public:
     void destroy() override;
     void stopThreads();
     void setDesktopPicture();
+    // The puzzle in play may become the desktop picture and the data file
+    // places the completion screen's buttons for it.
     bool getDesktopPictureAllowed() const;
     // Keeps a sprite inside the canvas.
     void pin(sprite::Sprite* sprite);

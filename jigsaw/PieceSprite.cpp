@@ -4,6 +4,7 @@
 #include "io/InputStream.h"
 #include "io/OutputStream.h"
 #include "jigsaw/BigEndian.h"
+#include "jigsaw/SavedPuzzleRecord.h"
 #include "lang/Rand.h"
 #include "lang/TRelease.h"
 #include "platform/Shims.h"
@@ -220,6 +221,16 @@ void PieceSprite::releasePieces() {
         gPieces[i] = nullptr;
         if (piece) piece->release();
     }
+}
+
+void PieceSprite::save(io::OutputStream& out) {
+    const SavedPuzzleRecord::Piece piece = SavedPuzzleRecord::pieceOf(*this);
+    writeI16(out, piece.x);
+    writeI16(out, piece.y);
+    writeI32(out, piece.group);
+    writeU8(out, piece.row);
+    writeU8(out, piece.col);
+    writeU8(out, piece.quarterTurns);
 }
 
 void PieceSprite::saveGlobals(io::OutputStream& out) {

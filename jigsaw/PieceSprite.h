@@ -230,6 +230,11 @@ public:
     // Releases every piece's creation reference and empties every cell.
     static void releasePieces();
 
+    // This piece's record in a saved puzzle (version 6): where it comes to
+    // rest (x, y as i16), its group (i32), row, column and quarter turns (u8
+    // each). It is the piece record SavedPuzzleRecord writes.
+    void save(io::OutputStream& out);
+
     // The geometry record of saved puzzles: picture and fitted sizes, rows,
     // columns, piece height, piece width, lobe margin, rotation allowed.
     static void saveGlobals(io::OutputStream& out);

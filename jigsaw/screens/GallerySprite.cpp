@@ -545,7 +545,7 @@ void GallerySprite::setCurCategory(int n) {
     // The puzzle files are read with the lock let go, so that the frames
     // go on meanwhile; a newer selection made in between wins.
     Build build;
-    buildThumbnails(folder, path, build);
+    scanPictures(folder, path, build);
     {
         lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
         if (generation != m_buildGeneration) return;
@@ -561,10 +561,15 @@ void GallerySprite::setCurCategory(int n) {
     if (m_user) m_user->setIntOption(lang::String("category"), n);
 }
 
-void GallerySprite::buildThumbnails(const lang::String& folder, const lang::String& path,
-                                    Build& build) {
+void GallerySprite::scanPictures(const lang::String& folder, const lang::String& path,
+                                 Build& build) {
     for (const std::string& name : platform::listFolder(path.c_str(), platform::EntryKind::File))
         if (PictureFilter(name)) build.fileNames.push_back(stringOf(name));
+    buildThumbnails(folder, path, build);
+}
+
+void GallerySprite::buildThumbnails(const lang::String& folder, const lang::String& path,
+                                    Build& build) {
     for (const lang::String& fileName : build.fileNames) {
         try {
             build.thumbnails.push_back(new ThumbnailSprite(path, folder, fileName, m_user));

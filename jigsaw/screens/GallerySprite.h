@@ -201,8 +201,12 @@ private:
     void createScene(window::ImageArray& images, int w, int h);
     void buildCategories(window::ImageArray& images);
     void scanForCategories();
-    // Reads the category's puzzle files into new thumbnails, sorted by
-    // display name. No lock is held.
+    // The ".jig" files of the category's folder (path), in the walk's
+    // order, made into thumbnails. No lock is held.
+    void scanPictures(const lang::String& folder, const lang::String& path, Build& build);
+    // Reads the puzzle files of build's names into new thumbnails, sorted
+    // by display name; a file the reader refuses is skipped. No lock is
+    // held.
     void buildThumbnails(const lang::String& folder, const lang::String& path, Build& build);
     // Puts a build's thumbnails in place of the current ones; lock held.
     void installThumbnails(Build& build);

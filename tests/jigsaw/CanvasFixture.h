@@ -174,6 +174,7 @@ public:
         m_previousScreen = platform::Window::setScreenBoundsSource(&largeScreen);
         m_previousAlerts = platform::Alert::setBackend(&alerts);
         options = new MemoryOptions();
+        options->ints = storedOptions;
         frame = new window::Frame();
         ASSERT_TRUE(frame->create(nullptr, util::RectangleNM(0, 0, kWidth, kHeight)));
         drain();
@@ -185,7 +186,7 @@ public:
         canvas->InitCanvas(lang::String(platform::resourcesFolder().c_str()), options,
                            lang::String("+datfile"), -1);
         ASSERT_TRUE(canvas->initGame());
-        lang::ObjectArray clips(9);
+        lang::ObjectArray clips(soundCount);
         for (int i = 0; i < clips.length; ++i)
             clips[i] = new LoggingClip(i, sounds);
         canvas->setImages(m_images, clips);
@@ -462,6 +463,12 @@ public:
         return std::string(folder->c_str()) + ":" + file->c_str();
     }
     int recordWrites() const { return static_cast<int>(options->blockWrites.size()); }
+
+    // What the player had stored before the start, and how many sounds the
+    // data file gives: set them before rebuild() for a start of another
+    // kind.
+    std::map<std::string, int> storedOptions;
+    int soundCount = 9;
 
     MemoryOptions* options = nullptr;
     window::Frame* frame = nullptr;

@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The game window's loading screen: the overlay's pulse, and the picture
-// the screen is composed in when the window changes size during the splash.
+// The game window's loading screen: the overlay's pulse, the picture the
+// screen is composed in when the window changes size during the splash, and
+// a window narrower than the loading picture.
 #include "GameMediaFixture.h"
 
 #include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/JigsawFrame.h"
+#include "lang/TRelease.h"
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
 #include "platform/WindowEvent.h"
 #include "util/RectangleNM.h"
+#include "window/GraphicsI.h"
 #include "window/Image.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,6 +120,51 @@ TEST_F(FrameSplash, AResizeDuringTheSplashRemakesTheBackBuffer) {
     resizeWindow(*frame, 640, 480);
     EXPECT_EQ(frame->backBuffer(), nullptr);
     EXPECT_EQ(frame->canvas()->size().width, 640);
+    frame->release();
+}
+
+// The pixel at (x, y) of an image, as 0x00RRGGBB.
+uint32_t rgbAt(window::Image& image, int x, int y) {
+    const unsigned char* row =
+        image.getImageBuffer() + static_cast<size_t>(y) * image.getImageBufferWidth();
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFFu;
+}
+
+// A window narrower than the loading picture centres it all the same: the
+// picture starts left of the window and is cut at both sides, never pushed
+// back to the window's left edge.
+TEST_F(FrameSplash, AWindowNarrowerThanThePictureCutsItAtBothSides) {
+    auto* frame = new SplashOnlyFrame();
+    int x0 = 0;
+    int width = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> shownAndPicture;
+    std::function<void()> during = [&] {
+        window::Image* picture = frame->loadingImage();
+        if (!frame->backBuffer() || frame->ticks() < 1 || !picture) {
+            platform::EventLoop::post(platform::PostedEvent{0, 0, during},
+                                      platform::EventPriority::Low);
+            return;
+        }
+        width = picture->getWidth() - 40;
+        resizeWindow(*frame, width, 600);
+        x0 = (width - picture->getWidth()) / 2;
+        // The window's paint, into a picture of the test's.
+        lang::TRelease<window::Image> shown(new window::Image(width, 600, 1, false));
+        lang::TRelease<window::GraphicsI> g(shown->getGraphics());
+        frame->update(*g);
+        g->dispose();
+        // Row 2 of the picture lies clear of the logo and the overlay.
+        const int y = frame->loadingTop() + 2;
+        for (int x : {0, 1, width / 2, width - 2, width - 1})
+            shownAndPicture.emplace_back(rgbAt(*shown, x, y), rgbAt(*picture, x - x0, 2));
+    };
+    platform::EventLoop::post(platform::PostedEvent{0, 0, during}, platform::EventPriority::Low);
+    ASSERT_TRUE(frame->create(nullptr, util::RectangleNM(0, 0, 800, 600)));
+
+    ASSERT_FALSE(shownAndPicture.empty()) << "no paint during the splash";
+    EXPECT_EQ(x0, -20);
+    for (size_t i = 0; i < shownAndPicture.size(); ++i)
+        EXPECT_EQ(shownAndPicture[i].first, shownAndPicture[i].second) << "point " << i;
     frame->release();
 }
 

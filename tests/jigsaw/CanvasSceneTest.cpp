@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+// The scene as the canvas builds and lays it out: the stored table colour
+// and pattern at start and the player's later choices, and the layout after
+// a resize with the start dialog up, during play, and during a cut.
+#include "CanvasFixture.h"
+
+#include "lang/TRelease.h"
+#include "sprite/TiledSprite.h"
+#include "util/Region.h"
+#include "window/GraphicsI.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace canvas_test;
+using jigsaw::gColors;
+
+// Image entries of the table's patterns.
+constexpr int kPattern1 = 18;
+constexpr int kPattern2 = 19;
+constexpr int kPlaceholder = 56;
+
+class CanvasScene : public CanvasFixture {
+public:
+    // The table's first two children: the colour tile and the pattern tile.
+    sprite::Sprite* colorTile() {
+        return static_cast<sprite::Sprite*>(canvas->table()->elementAt(0));
+    }
+    sprite::Sprite* patternTile() {
+        return static_cast<sprite::Sprite*>(canvas->table()->elementAt(1));
+    }
+
+    // The top left 16 x 16 pixels a sprite draws over a transparent
+    // picture, its visibility latched as a frame latches it.
+    static std::vector<uint32_t> corner(sprite::Sprite& s) {
+        util::RectangleNM rect;
+        util::Region region;
+        s.nextFrame(0, rect, region);
+        lang::TRelease<window::Image> picture(new window::Image(16, 16, 1, false));
+        lang::TRelease<window::GraphicsI> g(picture->getGraphics());
+        s.drawSprite(*g);
+        g->dispose();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 16; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(picture->getImageBuffer() +
+                                                                static_cast<size_t>(y) *
+                                                                    picture->getImageBufferWidth());
+            pixels.insert(pixels.end(), row, row + 16);
+        }
+        return pixels;
+    }
+    // What a tile made as the table's tiles are made draws: with the image
+    // of entry i, or with no image and no colour of its own when i is -1.
+    std::vector<uint32_t> tileOf(int i) {
+        lang::TRelease<sprite::TiledSprite> tile(new sprite::TiledSprite(
+            kWidth, kHeight, i < 0 ? nullptr : static_cast<window::Image*>(m_images[i]), 0, 0, 0,
+            0));
+        return corner(*tile);
+    }
+    std::vector<uint32_t> filledWith(uint32_t rgb) {
+        lang::TRelease<sprite::TiledSprite> tile(
+            new sprite::TiledSprite(kWidth, kHeight, nullptr, 0, 0, 0, 0));
+        tile->setColor(window::Color(static_cast<int>(rgb)));
+        return corner(*tile);
+    }
+
+    void resizeCanvas(int w, int h) {
+        frame->topLevelWindow()->setSize(w, h);
+        canvas->resize(w, h);
+        drain();
+        ASSERT_EQ(canvas->size().width, w);
+        ASSERT_EQ(canvas->size().height, h);
+    }
+    static std::pair<int, int> centre(PieceSprite* p) { return {p->getCenterX(), p->getCenterY()}; }
+    // Moves p so that its centre lies at c.
+    static void centreAt(PieceSprite* p, util::Point c) {
+        p->setPosition(c.x - p->getHalfWidth(), c.y - p->getHalfHeight());
+    }
+};
+
+// --- The stored colour and pattern --------------------------------------------
+
+// Colours 1 to 15 are applied at start; any other stored value stays stored
+// and changes nothing: the colour tile keeps the fill it was made with
+// until the player chooses a colour.
+TEST_F(CanvasScene, OnlyAStoredColourFrom1To15IsAppliedAtStart) {
+    struct Case {
+        const char* name;
+        int stored;
+        int applied;
+    };
+    const Case cases[] = {
+        {"none stored", -1, 4}, {"7", 7, 7}, {"0", 0, 0}, {"16", 16, 0}, {"-3", -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storedOptions.clear();
+        if (c.stored != -1) storedOptions["BACKGROUND"] = c.stored;
+        rebuild();
+        EXPECT_EQ(canvas->backgroundColor(), c.applied);
+        EXPECT_EQ(options->ints["BACKGROUND"], c.stored == -1 ? 4 : c.stored);
+        if (c.applied) {
+            EXPECT_EQ(corner(*colorTile()), filledWith(gColors[c.applied]));
+            EXPECT_EQ(canvas->getBackground().getRGB() & 0xFFFFFFu, gColors[c.applied]);
+            continue;
+        }
+        EXPECT_EQ(corner(*colorTile()), tileOf(-1));
+        // The first colour chosen from 1 to 15 takes effect.
+        canvas->setBackgroundColor(3);
+        EXPECT_EQ(canvas->backgroundColor(), 3);
+        EXPECT_EQ(options->ints["BACKGROUND"], 3);
+        EXPECT_EQ(corner(*colorTile()), filledWith(gColors[3]));
+    }
+    storedOptions.clear();
+}
+
+// Pattern 4 is none: the pattern tile is hidden and the colour shows; any
+// other pattern from 1 to 5 shows the tile with its image again. Stored
+// values outside 1 to 5 leave the tile as it was made, on the placeholder.
+TEST_F(CanvasScene, PatternFourHidesTheTileAndTwoBringsItBackWithItsImage) {
+    ASSERT_EQ(canvas->backgroundPattern(), 1);
+    EXPECT_TRUE(patternTile()->visible());
+    EXPECT_EQ(corner(*patternTile()), tileOf(kPattern1));
+
+    canvas->setBackgroundColor(7);
+    canvas->setBackgroundPattern(4);
+    EXPECT_EQ(canvas->backgroundPattern(), 4);
+    EXPECT_EQ(options->ints["BACKGROUNDPATTERN"], 4);
+    EXPECT_FALSE(patternTile()->visible());
+    EXPECT_EQ(canvas->backgroundColor(), 7);
+    EXPECT_EQ(corner(*colorTile()), filledWith(gColors[7]));
+
+    canvas->setBackgroundPattern(2);
+    EXPECT_EQ(canvas->backgroundPattern(), 2);
+    EXPECT_TRUE(patternTile()->visible());
+    EXPECT_EQ(corner(*patternTile()), tileOf(kPattern2));
+    ASSERT_NE(tileOf(kPattern2), tileOf(kPattern1)) << "patterns 1 and 2 look alike";
+
+    for (int stored : {0, 6}) {
+        SCOPED_TRACE(stored);
+        storedOptions = {{"BACKGROUNDPATTERN", stored}};
+        rebuild();
+        EXPECT_EQ(canvas->backgroundPattern(), 0);
+        EXPECT_EQ(options->ints["BACKGROUNDPATTERN"], stored);
+        EXPECT_TRUE(patternTile()->visible());
+        EXPECT_EQ(corner(*patternTile()), tileOf(kPlaceholder));
+    }
+    storedOptions.clear();
+}
+
+// --- The layout after a resize --------------------------------------------------
+
+// With the start dialog up the picture is fitted to the new size, a fresh
+// preview is queued, and the pieces label stays 12 pixels above the dialog.
+TEST_F(CanvasScene, AResizeUnderTheStartDialogFitsThePictureAgain) {
+    chooseThumbnail(0);
+    ASSERT_TRUE(canvas->layerShown(Canvas::LayerStartDialog));
+    auto* before = static_cast<sprite::Sprite*>(canvas->layer(Canvas::LayerPreview));
+    ASSERT_NE(before, nullptr);
+    ASSERT_GT(before->getWidth(), 640) << "fitted to the larger table first";
+    canvas->clearEvents(window::Event::ANIMATION_FINISHED);
+
+    resizeCanvas(800, 600);
+    EXPECT_TRUE(canvas->layerShown(Canvas::LayerStartDialog));
+    auto* preview = static_cast<sprite::Sprite*>(canvas->layer(Canvas::LayerPreview));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_LE(preview->getWidth(), 640);
+    EXPECT_LE(preview->getHeight(), 480);
+    const int dialogHeight = startDialog()->getHeight();
+    EXPECT_EQ(preview->getX(), (800 - preview->getWidth()) / 2);
+    EXPECT_EQ(preview->getY(), std::max(0, (600 - dialogHeight - preview->getHeight()) / 2));
+    EXPECT_EQ(queued(window::Event::ANIMATION_FINISHED), 1) << "one new cut of the preview";
+    auto* label = static_cast<sprite::Sprite*>(canvas->layer(Canvas::LayerPiecesLabel));
+    EXPECT_TRUE(label->visible());
+    EXPECT_EQ(label->getX(), 400);
+    EXPECT_EQ(label->getY(), 600 - dialogHeight - 12);
+}
+
+// Shrinking the table pulls every piece whose centre falls outside back to
+// the new edge, its group with it, and lifts a piece that the gadgets now
+// cover by the pause button's height.
+TEST_F(CanvasScene, ShrinkingDuringPlayPullsPiecesBackAndLiftsThemFromTheGadgets) {
+    startPuzzle(2, 2);
+    spreadPieces();
+    const int newW = 800;
+    const int newH = 600;
+    // A pair of which only the right piece leaves the table.
+    centreAt(piece(1, 1), util::Point(770, 300));
+    makeGroup({{1, 1}, {1, 2}});
+    ASSERT_GT(piece(1, 2)->getCenterX(), newW);
+    // A piece beyond both new edges.
+    centreAt(piece(2, 2), util::Point(1000, 700));
+    // A piece where the status bar will lie.
+    sprite::Sprite* bar = canvas->statusBar();
+    const int buttonW = canvas->pauseButton()->getWidth();
+    const int buttonH = canvas->pauseButton()->getHeight();
+    const util::Point underBar(newW - bar->getWidth() - buttonW - 20 + bar->getWidth() / 2,
+                               newH - bar->getHeight() / 2);
+    centreAt(piece(2, 1), underBar);
+    ASSERT_FALSE(canvas->isPieceUnderSomething(*piece(2, 1))) << "covered before the resize";
+    const int pairGap = piece(1, 2)->getX() - piece(1, 1)->getX();
+
+    resizeCanvas(newW, newH);
+    ASSERT_EQ(canvas->state(), Canvas::StatePlaying);
+    EXPECT_EQ(canvas->table()->getWidth(), newW);
+    EXPECT_EQ(bar->getY(), newH - bar->getHeight());
+    EXPECT_EQ(piece(1, 2)->getCenterX(), newW);
+    EXPECT_EQ(piece(1, 2)->getX() - piece(1, 1)->getX(), pairGap) << "the group moved as one";
+    EXPECT_EQ(piece(1, 1)->getCenterY(), 300);
+    EXPECT_EQ(centre(piece(2, 2)), std::pair(newW, newH));
+    EXPECT_EQ(centre(piece(2, 1)), std::pair(underBar.x, underBar.y - buttonH));
+}
+
+// While the piece thread sets the puzzle out the game area is left as it
+// was; play lays it out for the window as it is then.
+TEST_F(CanvasScene, AResizeDuringTheCutIsLaidOutWhenPlayStarts) {
+    chooseThumbnail(0);
+    PieceSprite::setPieceSize(64, 48);
+    PieceSprite::setPuzzleSize(2, 2);
+    canvas->startGame(jigsaw::StartDialog::kResultStart);
+    ASSERT_EQ(canvas->state(), Canvas::StateCutting);
+    const int barX = canvas->statusBar()->getX();
+
+    resizeCanvas(800, 600);
+    EXPECT_EQ(canvas->table()->getWidth(), kWidth);
+    EXPECT_EQ(canvas->statusBar()->getX(), barX);
+
+    ASSERT_TRUE(canvas->newPuzzle());
+    canvas->startedGame();
+    EXPECT_EQ(canvas->table()->getWidth(), 800);
+    EXPECT_EQ(canvas->statusBar()->getX(),
+              800 - canvas->statusBar()->getWidth() - canvas->pauseButton()->getWidth() - 20);
+}
+
+} // namespace
