@@ -568,12 +568,19 @@ public:
         jigsaw::JigsawCanvas* c = canvas();
         if (!piecesAtRest()) return false;
         const std::optional<std::pair<int, int>> grip = read([&] { return gripOf(*c, piece, dx, dy); });
-        if (!grip) return false;
+        if (!grip) {
+            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group\n", piece.getRow(), piece.getCol());
+            return false;
+        }
         auto [gx, gy] = *grip;
         move(gx, gy);
         button(SDL_MOUSEBUTTONDOWN, gx, gy);
-        settle();
-        if (c->state() != jigsaw::JigsawCanvas::StateDragging) return false;
+        // The press is the input thread's to handle, however busy the
+        // machine.
+        if (!pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StateDragging; }, 10)) {
+            std::fprintf(stderr, "carry: the press at %d,%d picked nothing up\n", gx, gy);
+            return false;
+        }
         for (int turns = 0; rotation >= 0 && piece.getRotation() != rotation && turns < 4; ++turns)
             key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
         for (int i = 1; i <= 8; ++i) move(gx + dx * i / 8, gy + dy * i / 8, true);
@@ -582,7 +589,7 @@ public:
         pump(0.6);
         button(SDL_MOUSEBUTTONUP, gx + dx, gy + dy);
         settle();
-        return c->state() != jigsaw::JigsawCanvas::StateDragging && piecesAtRest();
+        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }, 10) && piecesAtRest();
     }
 
     // Carries piece's group so that piece's middle comes to (cx, cy).
@@ -634,7 +641,10 @@ public:
         const int ax = c->getSize().width / 2 - (minX + maxX) / 2;
         const int ay = (c->getSize().height - 60) / 2 - (minY + maxY) / 2;
         int failures = 0;
-        if (!carry(*anchor, ax, ay)) ++failures;
+        if (!carry(*anchor, ax, ay)) {
+            std::fprintf(stderr, "piece (1, 1) could not be carried to the middle\n");
+            ++failures;
+        }
         int put = 1;
         for (int row = 1; row <= rows; ++row)
             for (int col = 1; col <= cols; ++col) {
