@@ -25,7 +25,9 @@ const uint32_t gColors[16] = {0,        0x000000, 0x797979, 0xFFFFFF, 0x5866BF, 
 
 std::atomic<JigsawCanvas*> JigsawCanvas::g_canvas{nullptr};
 
-JigsawCanvas::JigsawCanvas() { g_canvas.store(this, std::memory_order_release); }
+JigsawCanvas::JigsawCanvas() {
+    g_canvas.store(this, std::memory_order_release);
+}
 
 JigsawCanvas::~JigsawCanvas() {
     JigsawCanvas* self = this;
@@ -49,7 +51,8 @@ JigsawCanvas::~JigsawCanvas() {
     drop(m_tips);
     drop(m_pauseImage);
     drop(m_playImage);
-    for (window::Image*& pattern : m_patternImages) drop(pattern);
+    for (window::Image*& pattern : m_patternImages)
+        drop(pattern);
     m_pieces.removeAllElements();
     PieceSprite::releasePieces();
     PieceSprite::clearPictures();

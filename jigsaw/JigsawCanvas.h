@@ -143,8 +143,8 @@ public:
     static const char* type() { return "JigsawCanvas"; }
 
     // --- Life and the scene (JigsawCanvas.cpp, JigsawCanvasScene.cpp) ---
-    void InitCanvas(const lang::String& baseFolder, sprite::User* user, const lang::String& dataFile,
-                    int value) override;
+    void InitCanvas(const lang::String& baseFolder, sprite::User* user,
+                    const lang::String& dataFile, int value) override;
     // Why the data file's lists cannot serve the game, or "" when they can.
     // Known once InitCanvas has read the file.
     lang::String dataFileProblem() const;

@@ -63,7 +63,9 @@ void JigsawCanvas::practicalSize(int w, int h, int& practicalWidth, int& practic
     }
 }
 
-bool JigsawCanvas::zoomToImage(int a, int b) { return layOutPicture(a, b, PictureSource::ReadFile); }
+bool JigsawCanvas::zoomToImage(int a, int b) {
+    return layOutPicture(a, b, PictureSource::ReadFile);
+}
 
 bool JigsawCanvas::layOutPicture(int a, int b, PictureSource source) {
     Lock canvas(*this, Lock::NoRef);
@@ -102,13 +104,15 @@ void JigsawCanvas::needsUpdate() {
         const lang::String suffix = lang::String::getResourceString(1009);
         char text[128];
         std::snprintf(text, sizeof text, "%ld %s",
-                      static_cast<long>(PieceSprite::getCols()) * static_cast<long>(PieceSprite::getRows()),
+                      static_cast<long>(PieceSprite::getCols()) *
+                          static_cast<long>(PieceSprite::getRows()),
                       suffix.c_str());
         label->setText(text);
     }
     clearEvents(window::Event::ANIMATION_FINISHED);
     lang::TRelease<lang::String> command(new lang::String("UPDATECUT"));
-    lang::TRelease<window::Event> update(new window::Event(this, window::Event::ANIMATION_FINISHED, command));
+    lang::TRelease<window::Event> update(
+        new window::Event(this, window::Event::ANIMATION_FINISHED, command));
     update->when = lang::System::currentTimeMillis();
     setEvent(update);
 }
@@ -117,7 +121,8 @@ void JigsawCanvas::updateCut() {
     Lock canvas(*this, Lock::NoRef);
     // A preview asked for before the player started (or left) is not
     // wanted: the piece table belongs to the cut now.
-    if (!layerShown(LayerStartDialog) || state() == StateCutting || m_starting.load(std::memory_order_acquire))
+    if (!layerShown(LayerStartDialog) || state() == StateCutting ||
+        m_starting.load(std::memory_order_acquire))
         return;
     PieceSprite::releasePieces();
     auto* preview = static_cast<PreviewSprite*>(layer(LayerPreview));
@@ -153,7 +158,8 @@ void JigsawCanvas::startGame(int code) {
     clearEvents(window::Event::ANIMATION_FINISHED);
     if (m_pieceThread) m_pieceThread->release();
     m_pieceThread = new PieceThread(*this, code == 2001, m_puzzlePath);
-    PieceSprite::setCutSmoothness(code == 2001 ? window::Graphics::getBezierSmoothness() : kResumeSmoothness);
+    PieceSprite::setCutSmoothness(code == 2001 ? window::Graphics::getBezierSmoothness()
+                                               : kResumeSmoothness);
     m_percent.store(0, std::memory_order_release);
     m_largestGroup = 10;
     m_starting.store(true, std::memory_order_release);
@@ -170,10 +176,13 @@ void JigsawCanvas::startGame(int code) {
         if (sprite::SpriteBase* s = m_layers[hidden]) s->show(false);
 }
 
-int32_t JigsawCanvas::newSeed() { return lang::System::currentTimeMillis(); }
+int32_t JigsawCanvas::newSeed() {
+    return lang::System::currentTimeMillis();
+}
 
 bool JigsawCanvas::newPuzzle() {
-    if (!PieceSprite::getPuzzleImage()) throw new lang::Exception("The puzzle's picture is not loaded.");
+    if (!PieceSprite::getPuzzleImage())
+        throw new lang::Exception("The puzzle's picture is not loaded.");
     m_seed = newSeed();
     m_random.seed(m_seed);
     const int rows = PieceSprite::getRows();
@@ -197,14 +206,16 @@ bool JigsawCanvas::newPuzzle() {
         }
     }
     lang::IntArray order(n);
-    for (int i = 0; i < n; ++i) order[i] = i;
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
     for (int t = 0; t < 3 * n; ++t) {
         const int i = m_random.getInt(n - 1);
         const int j = m_random.getInt(n - 1);
         if (i != j) std::swap(order[i], order[j]);
     }
     Lock canvas(*this, Lock::NoRef);
-    for (int i = 0; i < n; ++i) m_table->add(static_cast<PieceSprite*>(m_pieces.elementAt(order[i])));
+    for (int i = 0; i < n; ++i)
+        m_table->add(static_cast<PieceSprite*>(m_pieces.elementAt(order[i])));
     m_percent.store(100, std::memory_order_release);
     return true;
 }
@@ -242,8 +253,8 @@ void JigsawCanvas::startedGame() {
         setFillBackground(false);
         m_gallery->show(false);
         m_gallery->removeThumbnails();
-        for (Layer hidden : {LayerStartDialog, LayerPiecesLabel, LayerRestartDialog, LayerProgressFrame,
-                             LayerProgressBar})
+        for (Layer hidden : {LayerStartDialog, LayerPiecesLabel, LayerRestartDialog,
+                             LayerProgressFrame, LayerProgressBar})
             if (sprite::SpriteBase* s = m_layers[hidden]) s->show(false);
         m_pauseButton->setImage(m_pauseImage, 1, 3);
         m_pauseButton->enable(true);
@@ -270,8 +281,8 @@ void JigsawCanvas::cutFailed(const lang::String& why) {
         removePieces();
         PieceSprite::releasePieces();
         removePreview();
-        for (Layer hidden : {LayerProgressFrame, LayerProgressBar, LayerStartDialog, LayerRestartDialog,
-                             LayerPiecesLabel})
+        for (Layer hidden : {LayerProgressFrame, LayerProgressBar, LayerStartDialog,
+                             LayerRestartDialog, LayerPiecesLabel})
             if (sprite::SpriteBase* s = m_layers[hidden]) s->show(false);
         showGameArea(false);
         setFillBackground(false);
@@ -280,7 +291,9 @@ void JigsawCanvas::cutFailed(const lang::String& why) {
         m_gallery->showThumbnails(true);
         m_starting.store(false, std::memory_order_release);
         setState(StateChooser);
-        tellPlayer(why.length() > 0 ? why : lang::String("This puzzle could not be set out on the table."));
+        tellPlayer(why.length() > 0
+                       ? why
+                       : lang::String("This puzzle could not be set out on the table."));
     }
     normalCursor();
     showPendingMessages();
@@ -304,7 +317,8 @@ void JigsawCanvas::finishPieceThread() {
     // piece's work; a few joins allow for a loaded machine. The field is let
     // go only then: until the cut has ended, it is how the cut sees that it
     // was called off.
-    for (int tries = 0; tries < 10 && thread->isActive(); ++tries) thread->join(0);
+    for (int tries = 0; tries < 10 && thread->isActive(); ++tries)
+        thread->join(0);
     {
         Lock canvas(*this, Lock::NoRef);
         if (m_pieceThread == thread) {
@@ -317,7 +331,8 @@ void JigsawCanvas::finishPieceThread() {
 
 void JigsawCanvas::removePieces() {
     Lock canvas(*this, Lock::NoRef);
-    for (int i = 0; i < m_pieces.size(); ++i) m_table->remove(static_cast<PieceSprite*>(m_pieces.elementAt(i)));
+    for (int i = 0; i < m_pieces.size(); ++i)
+        m_table->remove(static_cast<PieceSprite*>(m_pieces.elementAt(i)));
     m_pieces.removeAllElements();
     m_carried = nullptr;
 }

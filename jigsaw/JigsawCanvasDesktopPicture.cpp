@@ -23,18 +23,22 @@ namespace {
 const char* pictureExtension(const lang::ByteArray& bytes) {
     const unsigned char* b = bytes.data;
     if (bytes.length >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return ".png";
-    if (bytes.length >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return ".gif";
+    if (bytes.length >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0))
+        return ".gif";
     return ".jpeg";
 }
 
 // Writes the picture into folder (made when missing) and answers the file's
 // path, or "" when it could not be written whole.
-std::string writePicture(const std::string& folder, const std::string& name, const lang::ByteArray& bytes) {
+std::string writePicture(const std::string& folder, const std::string& name,
+                         const lang::ByteArray& bytes) {
     if (folder.empty()) return "";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::string path = folder + "/" + name;
-    return platform::writeFileAtomically(path, bytes.data, static_cast<std::size_t>(bytes.length)) ? path : "";
+    return platform::writeFileAtomically(path, bytes.data, static_cast<std::size_t>(bytes.length))
+               ? path
+               : "";
 }
 
 } // namespace
@@ -56,10 +60,13 @@ void JigsawCanvas::setDesktopPicture() {
         return;
     }
     const std::string extension = pictureExtension(bytes);
-    const std::string kept = writePicture(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
-    const std::string temporary = writePicture(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
+    const std::string kept =
+        writePicture(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
+    const std::string temporary =
+        writePicture(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
     if (kept.empty()) {
-        tellPlayer("The picture could not be saved in your pictures folder, so the desktop keeps its picture.");
+        tellPlayer("The picture could not be saved in your pictures folder, so the desktop keeps "
+                   "its picture.");
         return;
     }
     // The desktop ends on the file that stays: the requests are carried out

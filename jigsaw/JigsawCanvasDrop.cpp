@@ -36,7 +36,9 @@ constexpr int kPushReach = 71;
 constexpr int kGlideFrames = 10;
 
 // Milliseconds from a to b on the program's clock, right across its wrap.
-int32_t since(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)); }
+int32_t since(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a));
+}
 
 } // namespace
 
@@ -57,7 +59,9 @@ bool JigsawCanvas::handleMouseUp(window::Event* e) {
     case StateDragging: {
         const double dx = e->x - m_downPoint.x;
         const double dy = e->y - m_downPoint.y;
-        if (std::sqrt(dx * dx + dy * dy) > kDropDistance || since(m_downTime, e->when) > kDropDelayMs) dropPieces(e);
+        if (std::sqrt(dx * dx + dy * dy) > kDropDistance ||
+            since(m_downTime, e->when) > kDropDelayMs)
+            dropPieces(e);
         return true;
     }
     case StateDraggingPicture:
@@ -72,7 +76,8 @@ bool JigsawCanvas::handleMouseUp(window::Event* e) {
         if (m_optionsDialog) m_optionsDialog->mouseUp(e);
         return true;
     default:
-        if (auto* start = static_cast<StartDialog*>(layer(LayerStartDialog)); start && start->visible())
+        if (auto* start = static_cast<StartDialog*>(layer(LayerStartDialog));
+            start && start->visible())
             start->mouseUp(e);
         return true;
     }
@@ -97,7 +102,8 @@ void JigsawCanvas::dropPieces(window::Event*) {
         for (int col = minCol; col <= maxCol && !completed(); ++col) {
             PieceSprite* candidate = PieceSprite::getPiece(row, col);
             PieceSprite* fitting = nullptr;
-            if (!candidate || !carried->okToJoinGroupTo(*candidate, fitting, minCol, minRow, maxCol, maxRow))
+            if (!candidate ||
+                !carried->okToJoinGroupTo(*candidate, fitting, minCol, minRow, maxCol, maxRow))
                 continue;
             joined = true;
             playSound(SoundSnap);
@@ -255,7 +261,8 @@ void JigsawCanvas::placeLoosePiece(PieceSprite& piece, int centreX, int centreY,
     int y = std::clamp(centreY - halfH, 0, std::max(0, h - 2 * halfH));
     // Up and away from the gadgets, but never beyond the table's top.
     lift = std::max(1, lift);
-    while (isLocationUnderSomething(x, y) && y - lift >= 0) y -= lift;
+    while (isLocationUnderSomething(x, y) && y - lift >= 0)
+        y -= lift;
     piece.setDestination(x, y, kGlideFrames);
 }
 
@@ -302,8 +309,8 @@ void JigsawCanvas::moveAwayFrom(window::Event* e) {
 }
 
 bool JigsawCanvas::isLocationUnderSomething(int x, int y) {
-    return (m_statusBar && m_statusBar->hittest(x, y)) || (m_pauseButton && m_pauseButton->hittest(x, y)) ||
-           (m_menu && m_menu->hittest(x, y));
+    return (m_statusBar && m_statusBar->hittest(x, y)) ||
+           (m_pauseButton && m_pauseButton->hittest(x, y)) || (m_menu && m_menu->hittest(x, y));
 }
 
 bool JigsawCanvas::isPieceUnderSomething(PieceSprite& piece) {

@@ -55,8 +55,8 @@ void JigsawCanvas::setReferencePictureShown(bool shown) {
 bool JigsawCanvas::handleMouseDown(window::Event* e) {
     Lock canvas(*this, Lock::NoRef);
     const StateT s = state();
-    if (pushingAway() || s == StateDragging || s == StateDraggingPicture || s == StateCutting || s == StateSaving ||
-        s == StateNotStarted)
+    if (pushingAway() || s == StateDragging || s == StateDraggingPicture || s == StateCutting ||
+        s == StateSaving || s == StateNotStarted)
         return false;
     const int x = e->x;
     const int y = e->y;
@@ -75,12 +75,14 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
     if (auto* info = static_cast<InfoDialog*>(layer(LayerInfo)); info && info->visible()) {
         if (info->mouseDown(e) == 7001) {
             info->show(false);
-            lang::TRelease<window::Event> move(new window::Event(this, window::Event::MOUSE_MOVE, this));
+            lang::TRelease<window::Event> move(
+                new window::Event(this, window::Event::MOUSE_MOVE, this));
             handleMouseMove(move);
         }
         return true;
     }
-    if (auto* done = static_cast<CompletedDialog*>(layer(LayerCompleted)); done && done->visible()) {
+    if (auto* done = static_cast<CompletedDialog*>(layer(LayerCompleted));
+        done && done->visible()) {
         switch (done->mouseDown(e)) {
         case 4001:
             done->show(false);
@@ -96,7 +98,8 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
         }
         return true;
     }
-    if (auto* start = static_cast<StartDialog*>(layer(LayerStartDialog)); start && start->visible()) {
+    if (auto* start = static_cast<StartDialog*>(layer(LayerStartDialog));
+        start && start->visible()) {
         switch (start->mouseDown(e)) {
         case 2001: {
             clearEvents(window::Event::ANIMATION_FINISHED);
@@ -146,7 +149,8 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
         }
         return true;
     }
-    if (auto* restart = static_cast<RestartDialog*>(layer(LayerRestartDialog)); restart && restart->visible()) {
+    if (auto* restart = static_cast<RestartDialog*>(layer(LayerRestartDialog));
+        restart && restart->visible()) {
         switch (restart->mouseDown(e)) {
         case 3001: {
             m_puzzlePath = m_gallery->getCurPath();
@@ -386,7 +390,8 @@ bool JigsawCanvas::handleMouseMove(window::Event* e) {
     bool over = false;
     if (auto* info = static_cast<InfoDialog*>(layer(LayerInfo)); info && info->visible()) {
         over = info->mouseMove(e);
-    } else if (auto* done = static_cast<CompletedDialog*>(layer(LayerCompleted)); done && done->visible()) {
+    } else if (auto* done = static_cast<CompletedDialog*>(layer(LayerCompleted));
+               done && done->visible()) {
         over = done->mouseMove(e);
     } else if (m_optionsDialog && m_optionsDialog->visible()) {
         over = m_optionsDialog->mouseMove(e);
@@ -396,7 +401,8 @@ bool JigsawCanvas::handleMouseMove(window::Event* e) {
         if (m_pauseButton->visible()) m_pauseButton->onMouseMove(x, y);
         over = true;
     } else {
-        if (m_referencePicture && m_referencePicture->visible()) over = m_referencePicture->mouseMove(e);
+        if (m_referencePicture && m_referencePicture->visible())
+            over = m_referencePicture->mouseMove(e);
         if (!over && m_menu && m_menu->visible()) over = m_menu->mouseMove(e);
         auto* start = static_cast<StartDialog*>(layer(LayerStartDialog));
         auto* restart = static_cast<RestartDialog*>(layer(LayerRestartDialog));
@@ -407,8 +413,10 @@ bool JigsawCanvas::handleMouseMove(window::Event* e) {
         } else if (m_gallery && m_gallery->visible()) {
             over = m_gallery->mouseMove(e);
         } else if (s == StatePlaying && m_pauseButton->visible()) {
-            const bool hover = m_pauseButton->hittestAndEnabled(x, y) && m_pauseButton->hittestImage(x, y);
-            m_pauseButton->setState(hover ? sprite::ButtonSprite::HOVER : sprite::ButtonSprite::NORMAL);
+            const bool hover =
+                m_pauseButton->hittestAndEnabled(x, y) && m_pauseButton->hittestImage(x, y);
+            m_pauseButton->setState(hover ? sprite::ButtonSprite::HOVER
+                                          : sprite::ButtonSprite::NORMAL);
             over = hover;
         }
     }

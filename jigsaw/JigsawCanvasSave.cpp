@@ -58,13 +58,16 @@ bool JigsawCanvas::savePuzzle(bool withNotice) {
         record.seed = m_seed;
         record.leadingRotationAllowed = record.rotationAllowed;
         record.elapsed = elapsed();
-        std::vector<PieceSprite*> pieces = m_table ? m_table->pieceSnapshot() : std::vector<PieceSprite*>();
+        std::vector<PieceSprite*> pieces =
+            m_table ? m_table->pieceSnapshot() : std::vector<PieceSprite*>();
         const int n = static_cast<int>(pieces.size());
         record.pieces.reserve(pieces.size());
         for (int k = 0; k < n; ++k) {
             record.pieces.push_back(SavedPuzzleRecord::pieceOf(*pieces[static_cast<size_t>(k)]));
             pieces[static_cast<size_t>(k)]->release();
-            if (withNotice) m_percent.store(static_cast<int>(int64_t{100} * (k + 1) / n), std::memory_order_release);
+            if (withNotice)
+                m_percent.store(static_cast<int>(int64_t{100} * (k + 1) / n),
+                                std::memory_order_release);
         }
     }
     refused = key.length() == 0 ? "no puzzle is chosen" : record.encode(bytes);
@@ -91,13 +94,15 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
     const lang::String key = savedPuzzleKey();
     lang::ByteArray bytes;
     sprite::User* options = user();
-    if (key.length() == 0 || (!options->getLargeDataOption(key, bytes) && !options->getDataOption(key, bytes)))
+    if (key.length() == 0 ||
+        (!options->getLargeDataOption(key, bytes) && !options->getDataOption(key, bytes)))
         throw new lang::Exception("This puzzle has no saved game to resume.");
     // The record is read and checked whole before anything changes: a
     // damaged one leaves the table, the settings and the record as they
     // were.
     SavedPuzzleRecord record;
-    if (const char* why = SavedPuzzleRecord::decode(bytes.data, static_cast<size_t>(bytes.length), record)) {
+    if (const char* why =
+            SavedPuzzleRecord::decode(bytes.data, static_cast<size_t>(bytes.length), record)) {
         lang::String text("This saved puzzle cannot be resumed (");
         text += why;
         text += "). Start it anew from the gallery to replace it.";
@@ -125,7 +130,8 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
     for (const SavedPuzzleRecord::Piece& saved : record.pieces) {
         if (cutCancelled()) return false;
         Lock canvas(*this, Lock::NoRef);
-        auto* piece = new PieceSprite(saved.row, saved.col, saved.x, saved.y, saved.group, saved.quarterTurns * 90);
+        auto* piece = new PieceSprite(saved.row, saved.col, saved.x, saved.y, saved.group,
+                                      saved.quarterTurns * 90);
         if (record.version < 5) piece->setSides(saved.sides.data());
         m_pieces.addElement(piece);
         m_table->add(piece);

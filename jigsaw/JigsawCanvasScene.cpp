@@ -80,8 +80,8 @@ constexpr int kTipCount = 16;
 
 } // namespace
 
-void JigsawCanvas::InitCanvas(const lang::String& baseFolder, sprite::User* user, const lang::String& dataFile,
-                              int value) {
+void JigsawCanvas::InitCanvas(const lang::String& baseFolder, sprite::User* user,
+                              const lang::String& dataFile, int value) {
     GameCanvas::InitCanvas(baseFolder, user, dataFile, value);
     if (dataFile.length() == 0) m_dataFileName = "Jigsaw.dat";
     m_layers.setSize(LayerCount);
@@ -163,7 +163,8 @@ void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& soun
     if (loaded.length == 0) return;
 
     lang::IntArray& ints = m_integerList;
-    m_gallery = new GallerySprite(util::Dimension(w, h), images, m_baseFolder, m_stringList, ints, options);
+    m_gallery =
+        new GallerySprite(util::Dimension(w, h), images, m_baseFolder, m_stringList, ints, options);
     m_layers[LayerGallery] = m_gallery;
     auto* start = new StartDialog(this, images, ints);
     start->show(false);
@@ -249,8 +250,10 @@ void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& soun
     grip->setImage(images[kGrip]);
     grip->setPosition(w + ints[kGripX], h + ints[kGripY]);
     m_layers[LayerGrip] = grip;
-    lang::TRelease<window::Font> font(new window::Font(platform_independent::FontName(), 0, 12, 0, 0, 0));
-    auto* label = new sprite::TextSprite(font, window::Color::white, window::Color::black, false, true);
+    lang::TRelease<window::Font> font(
+        new window::Font(platform_independent::FontName(), 0, 12, 0, 0, 0));
+    auto* label =
+        new sprite::TextSprite(font, window::Color::white, window::Color::black, false, true);
     label->setAlignment(1);
     label->show(false);
     m_layers[LayerPiecesLabel] = label;
@@ -298,7 +301,8 @@ void JigsawCanvas::resized() {
     const int h = size().height;
     if (state() == StateNotStarted || w == 0) return;
     lang::IntArray& ints = m_integerList;
-    if (sprite::SpriteBase* grip = m_layers[LayerGrip]) grip->setPosition(w + ints[kGripX], h + ints[kGripY]);
+    if (sprite::SpriteBase* grip = m_layers[LayerGrip])
+        grip->setPosition(w + ints[kGripX], h + ints[kGripY]);
     int free = h;
     auto* start = static_cast<StartDialog*>(layer(LayerStartDialog));
     auto* restart = static_cast<RestartDialog*>(layer(LayerRestartDialog));
@@ -318,7 +322,8 @@ void JigsawCanvas::resized() {
         free = h - restart->getHeight();
     }
     if (auto* preview = static_cast<PreviewSprite*>(layer(LayerPreview)))
-        preview->setPosition((w - preview->getWidth()) / 2, std::max(0, (free - preview->getHeight()) / 2));
+        preview->setPosition((w - preview->getWidth()) / 2,
+                             std::max(0, (free - preview->getHeight()) / 2));
     if (!m_starting.load(std::memory_order_acquire)) {
         const StateT s = state();
         resizeGameArea(s == StatePlaying || s == StatePaused);
@@ -328,11 +333,15 @@ void JigsawCanvas::resized() {
 }
 
 void JigsawCanvas::recentreDialogs() {
-    if (auto* info = static_cast<InfoDialog*>(layer(LayerInfo)); info && info->visible()) info->centre();
-    if (auto* exit = static_cast<ExitDialog*>(layer(LayerExit)); exit && exit->visible()) exit->centre();
+    if (auto* info = static_cast<InfoDialog*>(layer(LayerInfo)); info && info->visible())
+        info->centre();
+    if (auto* exit = static_cast<ExitDialog*>(layer(LayerExit)); exit && exit->visible())
+        exit->centre();
     if (m_optionsDialog && m_optionsDialog->visible()) m_optionsDialog->centre();
-    if (auto* done = static_cast<CompletedDialog*>(layer(LayerCompleted)); done && done->visible()) done->centre();
-    if (auto* saving = static_cast<SavingNotice*>(layer(LayerSaving)); saving && saving->visible()) saving->centre();
+    if (auto* done = static_cast<CompletedDialog*>(layer(LayerCompleted)); done && done->visible())
+        done->centre();
+    if (auto* saving = static_cast<SavingNotice*>(layer(LayerSaving)); saving && saving->visible())
+        saving->centre();
 }
 
 void JigsawCanvas::resizeGameArea(bool keepPieces) {
@@ -349,7 +358,8 @@ void JigsawCanvas::resizeGameArea(bool keepPieces) {
     m_menu->positionAtBottom(h);
     const int buttonW = m_pauseButton->getWidth();
     const int buttonH = m_pauseButton->getHeight();
-    m_statusBar->setPosition(w - m_statusBar->getWidth() - buttonW - 20, h - m_statusBar->getHeight());
+    m_statusBar->setPosition(w - m_statusBar->getWidth() - buttonW - 20,
+                             h - m_statusBar->getHeight());
     m_timer->setPosition(m_statusBar->getX() + m_statusBar->getWidth() / 2 + m_integerList[kTimerX],
                          h + m_integerList[kTimerY]);
     m_pauseButton->setPosition(w - buttonW - 20, h - buttonH);

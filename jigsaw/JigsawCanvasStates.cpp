@@ -64,8 +64,8 @@ void JigsawCanvas::pause() {
     {
         Lock canvas(*this, Lock::NoRef);
         const StateT s = state();
-        if (s != StateChooser && s != StateOptions && s != StateCutting && s != StateSaving && s != StatePaused &&
-            s != StateNotStarted)
+        if (s != StateChooser && s != StateOptions && s != StateCutting && s != StateSaving &&
+            s != StatePaused && s != StateNotStarted)
             togglePause();
     }
     GameCanvas::pause();
@@ -75,14 +75,16 @@ void JigsawCanvas::togglePause() {
     Lock canvas(*this, Lock::NoRef);
     const StateT s = state();
     if (s == StateNotStarted || s == StateChooser || s == StateCompleted) return;
-    if (layerShown(LayerGallery) || layerShown(LayerStartDialog) || layerShown(LayerRestartDialog)) return;
+    if (layerShown(LayerGallery) || layerShown(LayerStartDialog) || layerShown(LayerRestartDialog))
+        return;
     sprite::SpriteBase* overlay = m_layers[LayerPauseOverlay];
     if (s != StatePaused) {
         pushState(s);
         setState(StatePaused);
         if (overlay) overlay->show(true);
         m_pauseButton->setImage(m_playImage, 1, 2);
-        for (int i = 0; i < m_pieces.size(); ++i) static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
+        for (int i = 0; i < m_pieces.size(); ++i)
+            static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
         m_referencePicture->show(false);
         m_menu->setItem(3, 2, 0);
         m_menu->setItem(4, 2, 0);
@@ -92,7 +94,8 @@ void JigsawCanvas::togglePause() {
     setState(popState());
     if (overlay) overlay->show(false);
     m_pauseButton->setImage(m_pauseImage, 1, 3);
-    for (int i = 0; i < m_pieces.size(); ++i) static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(true);
+    for (int i = 0; i < m_pieces.size(); ++i)
+        static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(true);
     if (edgesOnly()) showEdges(true);
     m_referencePicture->show(user()->getIntOption("SHOWPREVIEW", 1) != 0);
     m_menu->setItem(3, edgesOnly() ? 1 : 0, 0);
@@ -107,7 +110,8 @@ void JigsawCanvas::deactivated() {
         if (s == StateDragging || s == StateDraggingPicture) {
             // A release the window will never see: the carry ends as if the
             // button had been let go long after the press.
-            lang::TRelease<window::Event> up(new window::Event(this, window::Event::MOUSE_UP, this));
+            lang::TRelease<window::Event> up(
+                new window::Event(this, window::Event::MOUSE_UP, this));
             up->when = m_downTime + 1000;
             handleMouseUp(up);
         }
@@ -147,7 +151,9 @@ bool JigsawCanvas::processEvent() {
     return true;
 }
 
-bool JigsawCanvas::mouseUp(window::Event* e, int x, int y) { return GameCanvas::mouseUp(e, x, y); }
+bool JigsawCanvas::mouseUp(window::Event* e, int x, int y) {
+    return GameCanvas::mouseUp(e, x, y);
+}
 
 bool JigsawCanvas::action(window::Event* e) {
     if (!e || !e->arg) return true;
@@ -155,11 +161,13 @@ bool JigsawCanvas::action(window::Event* e) {
     if (e->arg->typeof(sprite::AnimateSprite::type())) {
         if (!m_completionPicture || e->arg != m_completionPicture) return true;
         m_completionPicture->setNotify(nullptr, nullptr);
-        for (int i = 0; i < m_pieces.size(); ++i) static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
+        for (int i = 0; i < m_pieces.size(); ++i)
+            static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
         m_completionPicture->setDestination((size().width - m_completionPicture->getWidth()) / 2,
-                                            (size().height - m_completionPicture->getHeight()) / 2, 10);
-    } else if (e->arg->typeof(lang::String::type()) &&
-               static_cast<lang::String*>(e->arg)->equalsIgnoreCase("UPDATECUT")) {
+                                            (size().height - m_completionPicture->getHeight()) / 2,
+                                            10);
+    } else if (e->arg->typeof(lang::String::type())&& static_cast<lang::String*>(e->arg)
+                   ->equalsIgnoreCase("UPDATECUT")) {
         updateCut();
     }
     return true;
@@ -181,18 +189,20 @@ void JigsawCanvas::nextFrame() {
             if (percent < 0) percent = 0;
             if (percent == 0) {
                 percent = 1;
-                if (m_pieceThread && !m_pieceThread->isActive() && !m_pieceThread->hasRun()) m_pieceThread->start();
+                if (m_pieceThread && !m_pieceThread->isActive() && !m_pieceThread->hasRun())
+                    m_pieceThread->start();
             }
             m_percent.store(percent, std::memory_order_release);
             showProgress(percent);
-        } else if (!completed() && !isPaused() && !layerShown(LayerGallery) && !layerShown(LayerStartDialog) &&
-                   !layerShown(LayerRestartDialog)) {
+        } else if (!completed() && !isPaused() && !layerShown(LayerGallery) &&
+                   !layerShown(LayerStartDialog) && !layerShown(LayerRestartDialog)) {
             // Differences of the clock stay right across its wrap.
-            const int32_t step = static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                                      static_cast<uint32_t>(m_lastFrameTime.load()));
+            const int32_t step = static_cast<int32_t>(
+                static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastFrameTime.load()));
             const int32_t elapsed = m_elapsed.load(std::memory_order_acquire) + std::max(step, 0);
             m_elapsed.store(elapsed, std::memory_order_release);
-            if (m_timer && elapsed / 1000 != m_timer->getNumber()) m_timer->setNumber(elapsed / 1000);
+            if (m_timer && elapsed / 1000 != m_timer->getNumber())
+                m_timer->setNumber(elapsed / 1000);
             if (m_tips) m_tips->nextFrame();
         }
         if (s == StatePlaying && m_pieceThread) {
@@ -214,7 +224,8 @@ void JigsawCanvas::showProgress(int percent) {
     bar->setClip(nullptr);
     util::RectangleNM shown(*bar->getBounding());
     shown.width = shown.width * std::clamp(percent, 0, 100) / 100;
-    frame->setPosition((size().width - frame->getWidth()) / 2, (size().height - frame->getHeight()) / 2);
+    frame->setPosition((size().width - frame->getWidth()) / 2,
+                       (size().height - frame->getHeight()) / 2);
     frame->show(true);
     bar->setPosition(frame->getX() + m_integerList[kBarX], frame->getY() + m_integerList[kBarY]);
     shown.x = bar->getX();

@@ -49,7 +49,9 @@ MyFrame::~MyFrame() {
     releaseImage(m_backBuffer);
 }
 
-bool MyFrame::typeof(const char* name) const { return strcmpi(name, "MyFrame") == 0 || LoaderFrame::typeof(name); }
+bool MyFrame::typeof(const char* name) const {
+    return strcmpi(name, "MyFrame") == 0 || LoaderFrame::typeof(name);
+}
 
 int MyFrame::overlayAlpha(int ticks) {
     const int phase = static_cast<int>((int64_t{ticks} * 15) % 360);
@@ -85,7 +87,8 @@ bool MyFrame::create(window::Component* parent, const util::RectangleNM& bounds)
     m_logoImage = resourcePicture("logo.png");
     makeBackBuffer(size().width, size().height);
     m_loadingTop = (size().height - m_loadingImage->getHeight()) / 2;
-    if (platform::Window* w = topLevelWindow()) w->setTitle(lang::String::getResourceString(1002).c_str());
+    if (platform::Window* w = topLevelWindow())
+        w->setTitle(lang::String::getResourceString(1002).c_str());
 
     auto* canvas = new JigsawCanvas();
     lang::TRelease<JigsawCanvas> creatorsReference(canvas);
@@ -137,7 +140,8 @@ void MyFrame::update(window::Graphics& g) {
         y0 = m_loadingTop;
         buffer->drawImage(*m_loadingImage, x0, y0);
         if (m_logoImage && m_logoImage->valid())
-            buffer->drawImage(*m_logoImage, x0 + 10, y0 + m_loadingImage->getHeight() - m_logoImage->getHeight() - 10);
+            buffer->drawImage(*m_logoImage, x0 + 10,
+                              y0 + m_loadingImage->getHeight() - m_logoImage->getHeight() - 10);
     }
     if (m_overlayImage && m_overlayImage->valid()) {
         if (window::FancyHelper* fancy = buffer->getFancyHelper()) {
@@ -209,18 +213,19 @@ void MyFrame::refuse(const lang::String& why) {
     m_exitCode.store(1, std::memory_order_release);
     OutputDebugString((why + "\n").c_str());
     addRef();
-    platform::EventLoop::post(
-        platform::PostedEvent{0, 0,
-                              [this, text = lang::String(why)] {
-                                  MessageBox(nullptr, text, "Pelmaroo cannot start", 0);
-                                  // The loading thread has already let the
-                                  // window go, so nothing would carry a
-                                  // posted quit: the run ends here.
-                                  if (sprite::User* u = user()) u->setIntOption("NORMALEXIT", 1);
-                                  destroy();
-                                  release();
-                              }},
-        platform::EventPriority::High);
+    platform::EventLoop::post(platform::PostedEvent{0, 0,
+                                                    [this, text = lang::String(why)] {
+                                                        MessageBox(nullptr, text,
+                                                                   "Pelmaroo cannot start", 0);
+                                                        // The loading thread has already let the
+                                                        // window go, so nothing would carry a
+                                                        // posted quit: the run ends here.
+                                                        if (sprite::User* u = user())
+                                                            u->setIntOption("NORMALEXIT", 1);
+                                                        destroy();
+                                                        release();
+                                                    }},
+                              platform::EventPriority::High);
 }
 
 } // namespace jigsaw

@@ -15,7 +15,9 @@ PieceThread::PieceThread(JigsawCanvas& canvas, bool isNew, const lang::String& p
     canvas.addRef();
 }
 
-PieceThread::~PieceThread() { letGoOfCanvas(); }
+PieceThread::~PieceThread() {
+    letGoOfCanvas();
+}
 
 bool PieceThread::typeof(const char* name) const {
     return strcmpi(name, "PieceThread") == 0 || Thread::typeof(name);

@@ -29,9 +29,10 @@ MyFrame* cannotStart(const char* why, int& exitCode) {
 MyFrame* openGame(int& exitCode) {
     exitCode = 0;
     if (platform::resourcesFolder().empty())
-        return cannotStart("The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder "
-                           "that holds Pelmaroo.rsrc, or run the game from its build folder.",
-                           exitCode);
+        return cannotStart(
+            "The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder "
+            "that holds Pelmaroo.rsrc, or run the game from its build folder.",
+            exitCode);
     try {
         lang::setResourceDLL(lang::String("Jigsaw.dll"));
     } catch (lang::Exception* e) {

@@ -37,9 +37,11 @@ TEST_P(CompletionRun, EveryPieceJoinsAndThePuzzleCompletes) {
         if (!check.that(game.startPuzzle(0, false), "play begins")) return 1;
         check.that(PieceSprite::getRows() * PieceSprite::getCols() == 6, "a 2 x 3 puzzle");
         check.that(game.assemble() == 0, "every piece joins its neighbours");
-        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
-                   "the last join completes the puzzle");
-        auto* done = static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+        check.that(
+            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
+            "the last join completes the puzzle");
+        auto* done =
+            static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
         check.that(done->visible(), "the completion screen shows");
         check.that(canvas->completionPicture()->visible(), "the finished picture fades in");
         sprite::ButtonSprite* desktop = done->desktopButton();
@@ -48,9 +50,12 @@ TEST_P(CompletionRun, EveryPieceJoinsAndThePuzzleCompletes) {
         if (finish.desktopPicture) {
             game.clickOn(done, desktop);
             const fs::path kept = place.pictures / "Pelmaroo.jpeg";
-            check.that(game.pumpUntil([&] { return fs::exists(kept); }, 10), "the picture is written");
-            check.that(game.pumpUntil([&] { return place.launched().find(kept.string()) != std::string::npos; }, 10),
-                       "the desktop is asked to show it: " + place.launched());
+            check.that(game.pumpUntil([&] { return fs::exists(kept); }, 10),
+                       "the picture is written");
+            check.that(
+                game.pumpUntil(
+                    [&] { return place.launched().find(kept.string()) != std::string::npos; }, 10),
+                "the desktop is asked to show it: " + place.launched());
         } else {
             // A press where the hidden button would be does nothing.
             const std::string before = place.launched();
@@ -65,7 +70,8 @@ TEST_P(CompletionRun, EveryPieceJoinsAndThePuzzleCompletes) {
 
         // Back to the gallery: the puzzle is marked done.
         game.menuItem(5);
-        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }), "the gallery comes back");
+        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }),
+                   "the gallery comes back");
         jigsaw::ThumbnailSprite* cat = canvas->gallery()->getThumbnail(0);
         check.that(cat && cat->getState() == 15, "the thumbnail shows the done badge");
         return check.failures + game.quit();
@@ -75,8 +81,11 @@ TEST_P(CompletionRun, EveryPieceJoinsAndThePuzzleCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, CompletionRun,
-                         testing::Values(Finish{"WithDesktopPicture", true}, Finish{"WithoutDesktopPicture", false}),
-                         [](const testing::TestParamInfo<Finish>& info) { return info.param.name; });
+                         testing::Values(Finish{"WithDesktopPicture", true},
+                                         Finish{"WithoutDesktopPicture", false}),
+                         [](const testing::TestParamInfo<Finish>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace game_test

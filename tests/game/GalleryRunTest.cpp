@@ -23,7 +23,8 @@ using jigsaw::JigsawCanvas;
 std::string textOf(sprite::RichTTYSprite& text) {
     std::string all;
     for (int y = 0; text.getLine(y); ++y)
-        for (int x = 0; text.getChar(x, y); ++x) all += text.getChar(x, y);
+        for (int x = 0; text.getChar(x, y); ++x)
+            all += text.getChar(x, y);
     return all;
 }
 
@@ -40,13 +41,15 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
     place.addPuzzle("Animals", "dog.jig", "Dog");
     place.addPuzzle("Birds", "owl.jig", "Owl", false, "Patterns/honeycomb.jig");
     // One broken puzzle file among the good ones.
-    writeFile(place.resources / "Puzzles" / "Animals" / "broken.jig", "JIGC this is not a puzzle file");
+    writeFile(place.resources / "Puzzles" / "Animals" / "broken.jig",
+              "JIGC this is not a puzzle file");
 
     const int code = runAsProgram([&] {
         place.enter();
         Checks check;
         Game game;
-        if (!check.that(game.frame != nullptr, "the game opens") || !check.that(game.ready(), "the gallery comes up"))
+        if (!check.that(game.frame != nullptr, "the game opens") ||
+            !check.that(game.ready(), "the gallery comes up"))
             return 1;
         JigsawCanvas* canvas = game.canvas();
         check.that(game.frame->ticks() >= 15, "the splash stays up for about two seconds");
@@ -57,7 +60,8 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
         check.that(gallery->getCategoryCount() == 2, "two categories");
         check.that(gallery->getThumbnailCount() == 2, "the broken file is skipped");
         check.that(game.pumpUntil([&] {
-            return gallery->getThumbnail(0)->isImageLoaded() && gallery->getThumbnail(1)->isImageLoaded();
+            return gallery->getThumbnail(0)->isImageLoaded() &&
+                   gallery->getThumbnail(1)->isImageLoaded();
         }),
                    "every thumbnail is decoded");
 
@@ -79,7 +83,8 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
         auto* panel = static_cast<jigsaw::InfoDialog*>(canvas->layer(JigsawCanvas::LayerInfo));
         check.that(panel->visible(), "the information panel shows");
         const std::string text = textOf(*panel->textArea());
-        check.that(text.find("Cat `l on a mat") != std::string::npos, "the panel shows the name as it stands: " + text);
+        check.that(text.find("Cat `l on a mat") != std::string::npos,
+                   "the panel shows the name as it stands: " + text);
         game.screenshot(place.root / "shots", "information");
         auto [closeX, closeY] = at(panel, panel->closeButton());
         game.click(closeX, closeY);
@@ -88,8 +93,11 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
         // A link opens its address in the browser.
         auto [linkX, linkY] = at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Link1));
         game.click(linkX, linkY);
-        check.that(game.pumpUntil([&] { return place.launched().find("xdg-open https://") != std::string::npos; }, 10),
-                   "the link's address reaches the browser");
+        check.that(
+            game.pumpUntil(
+                [&] { return place.launched().find("xdg-open https://") != std::string::npos; },
+                10),
+            "the link's address reaches the browser");
 
         // Quit, then save and quit: nothing was on the table.
         auto [quitX, quitY] = at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Quit));

@@ -13,8 +13,8 @@
 
 #include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/JigsawFrame.h"
-#include "jigsaw/Startup.h"
 #include "jigsaw/PieceSprite.h"
+#include "jigsaw/Startup.h"
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/screens/BackgroundSprite.h"
 #include "jigsaw/screens/GallerySprite.h"
@@ -22,14 +22,14 @@
 #include "jigsaw/screens/PictureSprite.h"
 #include "jigsaw/screens/StartDialog.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
-#include "sprite/ButtonSprite.h"
-#include "util/Vector.h"
 #include "lang/ByteArray.h"
 #include "lang/Lock.h"
 #include "platform/Alert.h"
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
+#include "sprite/ButtonSprite.h"
 #include "sprite/Sprite.h"
+#include "util/Vector.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -38,17 +38,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <tuple>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace game_test {
@@ -57,7 +57,9 @@ namespace fs = std::filesystem;
 
 // Puzzle files are packed by the build's own tool, as a player adding a
 // puzzle would.
-inline std::string jigpack() { return PELMAROO_JIGPACK; }
+inline std::string jigpack() {
+    return PELMAROO_JIGPACK;
+}
 
 inline std::string buildResources() {
     const char* r = std::getenv("PELMAROO_RESOURCES");
@@ -108,8 +110,8 @@ public:
         }
         for (const char* tool : {"xdg-open", "gsettings"}) {
             const fs::path script = bin / tool;
-            writeFile(script, std::string("#!/bin/sh\necho \"") + tool + " $*\" >> \"" + (root / "launched.txt").string() +
-                                  "\"\n");
+            writeFile(script, std::string("#!/bin/sh\necho \"") + tool + " $*\" >> \"" +
+                                  (root / "launched.txt").string() + "\"\n");
             fs::permissions(script, fs::perms::owner_all);
         }
         writeFile(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures.string() + "\"\n");
@@ -125,22 +127,27 @@ public:
     // Packs a puzzle of a picture from the build's own puzzles (their
     // pictures are realistic) into a category folder.
     void addPuzzle(const std::string& category, const std::string& file, const std::string& name,
-                   bool desktopPicture = false, const std::string& source = "Landscapes/mountain-lake.jig") {
+                   bool desktopPicture = false,
+                   const std::string& source = "Landscapes/mountain-lake.jig") {
         const fs::path folder = resources / "Puzzles" / category;
         fs::create_directories(folder);
         if (!fs::exists(folder / "categoryName.png"))
-            fs::copy_file(fs::path(buildResources()) / "Puzzles" / "Landscapes" / "categoryName.png",
+            fs::copy_file(fs::path(buildResources()) / "Puzzles" / "Landscapes" /
+                              "categoryName.png",
                           folder / "categoryName.png");
         const fs::path pictures = root / "pictures";
         fs::create_directories(pictures);
         const fs::path from = fs::path(buildResources()) / "Puzzles" / source;
         const std::string picture = extract(from, pictures / (file + ".picture"), Part::Picture);
-        const std::string thumbnail = extract(from, pictures / (file + ".thumbnail"), Part::Thumbnail);
-        const std::string command = "'" + jigpack() + "' --name '" + name + "' --pack-id test --pack-name 'Test pack'" +
-                                    " --description 'A puzzle of the tests.' --desktop-picture " +
-                                    (desktopPicture ? "yes" : "no") + " --thumbnail '" + thumbnail + "' --picture '" +
-                                    picture + "' '" + (folder / file).string() + "'";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "jigpack failed: %s\n", command.c_str());
+        const std::string thumbnail =
+            extract(from, pictures / (file + ".thumbnail"), Part::Thumbnail);
+        const std::string command =
+            "'" + jigpack() + "' --name '" + name + "' --pack-id test --pack-name 'Test pack'" +
+            " --description 'A puzzle of the tests.' --desktop-picture " +
+            (desktopPicture ? "yes" : "no") + " --thumbnail '" + thumbnail + "' --picture '" +
+            picture + "' '" + (folder / file).string() + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "jigpack failed: %s\n", command.c_str());
     }
 
     // The environment a run of the game sees.
@@ -148,7 +155,8 @@ public:
         setenv("PELMAROO_RESOURCES", resources.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-        const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+        const std::string path =
+            bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
         setenv("PATH", path.c_str(), 1);
     }
 
@@ -170,9 +178,11 @@ private:
             info.ReadInfo(path);
             const std::string all = readFile(source);
             bytes.setSize(info.thumbLength);
-            std::memcpy(bytes.data, all.data() + info.thumbOffset, static_cast<size_t>(info.thumbLength));
+            std::memcpy(bytes.data, all.data() + info.thumbOffset,
+                        static_cast<size_t>(info.thumbLength));
         }
-        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data), bytes.length);
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data), bytes.length);
         return out.string();
     }
     static inline int s_count = 0;
@@ -283,8 +293,10 @@ private:
     }
     void runDue() {
         if (!s_window) return;
-        const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - s_firstShown).count();
-        while (m_done < m_steps.size() && m_steps[m_done].at <= since) m_steps[m_done++].action(*s_window);
+        const double since =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - s_firstShown).count();
+        while (m_done < m_steps.size() && m_steps[m_done].at <= since)
+            m_steps[m_done++].action(*s_window);
     }
 
     std::vector<SplashStep> m_steps;
@@ -335,7 +347,8 @@ public:
     // a splash step, where it runs nested in the splash's own loop and no
     // game state exists yet to be held still.
     static bool waitFor(const std::function<bool()>& done, double seconds = 30) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             platform::EventLoop::dispatchOne(0.01);
@@ -346,7 +359,8 @@ public:
     // Runs the event loop until done holds (asked with the game's state
     // held still); false after seconds.
     bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!read(done)) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             platform::EventLoop::dispatchOne(0.01);
@@ -357,7 +371,10 @@ public:
 
     // Loaded, started and showing the gallery, with the keyboard.
     bool ready() {
-        if (!pumpUntil([&] { return canvas() && canvas()->isStarted() && canvas()->state() == jigsaw::JigsawCanvas::StateChooser; }))
+        if (!pumpUntil([&] {
+                return canvas() && canvas()->isStarted() &&
+                       canvas()->state() == jigsaw::JigsawCanvas::StateChooser;
+            }))
             return false;
         SDL_Event focus{};
         focus.type = SDL_WINDOWEVENT;
@@ -438,7 +455,8 @@ public:
     // The player drags the window to a new size.
     bool resizeWindow(int w, int h) {
         SDL_SetWindowSize(SDL_GetWindowFromID(window()->sdlId()), w, h);
-        return pumpUntil([&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; }, 10);
+        return pumpUntil(
+            [&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; }, 10);
     }
 
     // The desktop's quit key, then the event loop until the program ends;
@@ -479,14 +497,16 @@ public:
         if (!thumbnail) return false;
         move(thumbnail->getX() + 60, thumbnail->getY() + 40);
         click(thumbnail->getX() + 60, thumbnail->getY() + 40);
-        auto* start = static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
+        auto* start =
+            static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.
         if (!pumpUntil([&] { return start->visible(); }, 60)) {
             std::fprintf(stderr, "startPuzzle: no start dialog\n");
             return false;
         }
         pump(0.4);
-        if (jigsaw::PieceSprite::getRotationAllowed() != rotation) clickOn(start, start->rotationButton());
+        if (jigsaw::PieceSprite::getRotationAllowed() != rotation)
+            clickOn(start, start->rotationButton());
         auto [kx, ky] = at(start, start->knob());
         drag(kx, ky, 1, ky);
         if (pieces > 0) {
@@ -494,7 +514,9 @@ public:
             move(lx, ly);
             button(SDL_MOUSEBUTTONDOWN, lx, ly);
             settle();
-            auto count = [] { return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols(); };
+            auto count = [] {
+                return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols();
+            };
             for (int x = lx + 1; x < lx + 400 && count() < pieces; ++x) {
                 move(x, ly, true);
                 pump(0.02);
@@ -504,7 +526,8 @@ public:
             button(SDL_MOUSEBUTTONUP, ex, ey);
             settle();
             if (count() != pieces) {
-                std::fprintf(stderr, "startPuzzle: the knob gives %d pieces, not %d\n", count(), pieces);
+                std::fprintf(stderr, "startPuzzle: the knob gives %d pieces, not %d\n", count(),
+                             pieces);
                 return false;
             }
         }
@@ -532,15 +555,16 @@ public:
 
     // A point where a press picks up piece's group, from where the pointer
     // can be moved by (dx, dy) without leaving the table.
-    static std::optional<std::pair<int, int>> gripOf(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece, int dx = 0,
-                                                     int dy = 0) {
+    static std::optional<std::pair<int, int>>
+    gripOf(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece, int dx = 0, int dy = 0) {
         const int w = c.getSize().width;
         const int h = c.getSize().height;
         auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
         for (int i = 0; i < c.pieces().size(); ++i) {
             auto* member = static_cast<jigsaw::PieceSprite*>(c.pieces().elementAt(i));
             if (member->getGroup() != piece.getGroup()) continue;
-            const util::RectangleNM b(member->getX(), member->getY(), member->getWidth(), member->getHeight());
+            const util::RectangleNM b(member->getX(), member->getY(), member->getWidth(),
+                                      member->getHeight());
             for (int y = b.y + 2; y < b.y + b.height; y += 3)
                 for (int x = b.x + 2; x < b.x + b.width; x += 3) {
                     if (!inside(x, y) || !inside(x + dx, y + dy)) continue;
@@ -554,11 +578,14 @@ public:
     // Waits until no piece is gliding.
     bool piecesAtRest() {
         jigsaw::JigsawCanvas* c = canvas();
-        return pumpUntil([&] {
-            for (int i = 0; i < c->pieces().size(); ++i)
-                if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating()) return false;
-            return true;
-        }, 10);
+        return pumpUntil(
+            [&] {
+                for (int i = 0; i < c->pieces().size(); ++i)
+                    if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating())
+                        return false;
+                return true;
+            },
+            10);
     }
 
     // Picks up piece's group from a point that can move by (dx, dy), turns
@@ -567,9 +594,11 @@ public:
     bool carryBy(jigsaw::PieceSprite& piece, int dx, int dy, int rotation = -1) {
         jigsaw::JigsawCanvas* c = canvas();
         if (!piecesAtRest()) return false;
-        const std::optional<std::pair<int, int>> grip = read([&] { return gripOf(*c, piece, dx, dy); });
+        const std::optional<std::pair<int, int>> grip =
+            read([&] { return gripOf(*c, piece, dx, dy); });
         if (!grip) {
-            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group\n", piece.getRow(), piece.getCol());
+            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group\n", piece.getRow(),
+                         piece.getCol());
             return false;
         }
         auto [gx, gy] = *grip;
@@ -583,18 +612,21 @@ public:
         }
         for (int turns = 0; rotation >= 0 && piece.getRotation() != rotation && turns < 4; ++turns)
             key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
-        for (int i = 1; i <= 8; ++i) move(gx + dx * i / 8, gy + dy * i / 8, true);
+        for (int i = 1; i <= 8; ++i)
+            move(gx + dx * i / 8, gy + dy * i / 8, true);
         settle();
         // A short, quick carry would stay in hand: let the time tell.
         pump(0.6);
         button(SDL_MOUSEBUTTONUP, gx + dx, gy + dy);
         settle();
-        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }, 10) && piecesAtRest();
+        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }, 10) &&
+               piecesAtRest();
     }
 
     // Carries piece's group so that piece's middle comes to (cx, cy).
     bool carry(jigsaw::PieceSprite& piece, int cx, int cy) {
-        auto [dx, dy] = read([&] { return std::make_pair(cx - piece.getCenterX(), cy - piece.getCenterY()); });
+        auto [dx, dy] =
+            read([&] { return std::make_pair(cx - piece.getCenterX(), cy - piece.getCenterY()); });
         return carryBy(piece, dx, dy);
     }
 
@@ -663,11 +695,14 @@ public:
                     }
                     if (piece->getRotation() != r0) carryBy(*piece, 0, 0, r0);
                     auto [dx, dy] = read([&] {
-                        auto [x, y] = placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
-                        return std::make_pair(x + 3 - piece->getCenterX(), y - 2 - piece->getCenterY());
+                        auto [x, y] =
+                            placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
+                        return std::make_pair(x + 3 - piece->getCenterX(),
+                                              y - 2 - piece->getCenterY());
                     });
-                    joined = (carryBy(*piece, dx, dy) && piece->getGroup() == anchor->getGroup()) ||
-                             (carryBy(*anchor, -dx, -dy) && piece->getGroup() == anchor->getGroup());
+                    joined =
+                        (carryBy(*piece, dx, dy) && piece->getGroup() == anchor->getGroup()) ||
+                        (carryBy(*anchor, -dx, -dy) && piece->getGroup() == anchor->getGroup());
                 }
                 if (!joined) {
                     std::fprintf(stderr, "piece (%d, %d) did not join\n", row, col);

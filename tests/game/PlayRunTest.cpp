@@ -36,7 +36,9 @@ PieceSprite* topPiece(JigsawCanvas& canvas) {
 }
 
 // A point of the piece that shows the picture: its grid cell's middle.
-std::pair<int, int> grip(PieceSprite& piece) { return {piece.getCenterX(), piece.getCenterY()}; }
+std::pair<int, int> grip(PieceSprite& piece) {
+    return {piece.getCenterX(), piece.getCenterY()};
+}
 
 TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
     Surroundings place;
@@ -52,7 +54,8 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         jigsaw::ThumbnailSprite* cat = gallery->getThumbnail(0);
         game.move(cat->getX() + 60, cat->getY() + 40);
         game.click(cat->getX() + 60, cat->getY() + 40);
-        auto* start = static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
+        auto* start =
+            static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(start->visible(), "the start dialog shows")) return 1;
         check.that(canvas->layer(JigsawCanvas::LayerPreview) != nullptr, "the cut preview shows");
         game.pump(0.5);
@@ -61,19 +64,21 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         game.click(rotX, rotY);
         check.that(PieceSprite::getRotationAllowed(), "rotation is allowed");
         const util::RectangleNM* knob = start->knob()->getBounding();
-        game.drag(start->getX() + knob->x + knob->width / 2, start->getY() + knob->y + knob->height / 2,
-                  start->getX() + knob->x - 400, start->getY() + knob->y + knob->height / 2);
+        game.drag(start->getX() + knob->x + knob->width / 2,
+                  start->getY() + knob->y + knob->height / 2, start->getX() + knob->x - 400,
+                  start->getY() + knob->y + knob->height / 2);
         const int rows = PieceSprite::getRows();
         const int cols = PieceSprite::getCols();
-        check.that(rows * cols <= 12, "the knob at the left gives few pieces: " + std::to_string(rows * cols));
+        check.that(rows * cols <= 12,
+                   "the knob at the left gives few pieces: " + std::to_string(rows * cols));
         auto [startX, startY] = Game::at(start, start->startButton());
         game.click(startX, startY);
-        if (!check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }),
-                        "the puzzle is cut and play starts"))
+        if (!check.that(
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }),
+                "the puzzle is cut and play starts"))
             return 1;
         check.that(canvas->pieces().size() == rows * cols, "every piece is on the table");
         check.that(!start->visible() && !gallery->visible(), "the dialogs are gone");
-        
 
         // A piece dragged 200 pixels lands 200 pixels away, raised while
         // carried and lowered after.
@@ -86,14 +91,18 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         game.move(px, py);
         game.button(SDL_MOUSEBUTTONDOWN, px, py);
         game.settle();
-        check.that(canvas->state() == JigsawCanvas::StateDragging && piece->hasShadow(), "the piece is picked up");
-        for (int i = 1; i <= 8; ++i) game.move(px + (toX - px) * i / 8, py, true);
+        check.that(canvas->state() == JigsawCanvas::StateDragging && piece->hasShadow(),
+                   "the piece is picked up");
+        for (int i = 1; i <= 8; ++i)
+            game.move(px + (toX - px) * i / 8, py, true);
         game.settle();
         // The space bar turns the carried group a quarter turn.
         const int turnedFrom = piece->getRotation();
         game.key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
-        check.that(piece->getRotation() == (turnedFrom + 90) % 360, "space turns the carried piece");
-        for (int i = 0; i < 3; ++i) game.key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+        check.that(piece->getRotation() == (turnedFrom + 90) % 360,
+                   "space turns the carried piece");
+        for (int i = 0; i < 3; ++i)
+            game.key(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
         check.that(piece->getRotation() == turnedFrom, "four turns bring it back");
         game.button(SDL_MOUSEBUTTONUP, toX, py);
         game.settle();
@@ -112,7 +121,8 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         int moved = 0;
         for (int i = 0; i < canvas->pieces().size(); ++i) {
             auto* p = static_cast<PieceSprite*>(canvas->pieces().elementAt(i));
-            moved += before[static_cast<size_t>(i)] != std::make_pair(p->getDestinationX(), p->getDestinationY());
+            moved += before[static_cast<size_t>(i)] !=
+                     std::make_pair(p->getDestinationX(), p->getDestinationY());
         }
         check.that(moved > 0, "X scatters the pieces");
 
@@ -130,34 +140,44 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         game.pump(1.5);
         check.that(canvas->elapsed() == pausedAt, "the clock stands still while paused");
         game.click(canvas->getSize().width / 2, canvas->getSize().height / 2);
-        check.that(canvas->state() == JigsawCanvas::StatePlaying && piece->visible(), "a click resumes");
+        check.that(canvas->state() == JigsawCanvas::StatePlaying && piece->visible(),
+                   "a click resumes");
 
         // Options: no pattern, colour 1, the volume's right end.
         game.menuItem(1);
-        auto* options = static_cast<jigsaw::OptionsDialog*>(canvas->layer(JigsawCanvas::LayerOptions));
-        if (!check.that(options->visible() && canvas->state() == JigsawCanvas::StateOptions, "the options open"))
+        auto* options =
+            static_cast<jigsaw::OptionsDialog*>(canvas->layer(JigsawCanvas::LayerOptions));
+        if (!check.that(options->visible() && canvas->state() == JigsawCanvas::StateOptions,
+                        "the options open"))
             return check.failures;
         auto squareAt = [&](auto answer, int wanted) -> std::optional<std::pair<int, int>> {
             for (int y = 0; y < options->getHeight(); ++y)
                 for (int x = 0; x < options->getWidth(); ++x)
-                    if (answer(x, y) == wanted) return std::make_pair(options->getX() + x, options->getY() + y);
+                    if (answer(x, y) == wanted)
+                        return std::make_pair(options->getX() + x, options->getY() + y);
             return std::nullopt;
         };
-        const auto pattern4 = squareAt([&](int x, int y) { return options->patternSquare(x, y); }, 4);
+        const auto pattern4 =
+            squareAt([&](int x, int y) { return options->patternSquare(x, y); }, 4);
         const auto colour1 = squareAt([&](int x, int y) { return options->colorSquare(x, y); }, 1);
-        if (!check.that(pattern4 && colour1, "the dialog shows pattern 4 and colour 1")) return check.failures;
+        if (!check.that(pattern4 && colour1, "the dialog shows pattern 4 and colour 1"))
+            return check.failures;
         game.click(pattern4->first, pattern4->second);
         game.click(colour1->first, colour1->second);
         check.that(canvas->GetUser()->getIntOption("BACKGROUND", 0) == 1, "colour 1 is stored");
-        check.that(canvas->GetUser()->getIntOption("BACKGROUNDPATTERN", 0) == 4, "pattern 4 is stored");
+        check.that(canvas->GetUser()->getIntOption("BACKGROUNDPATTERN", 0) == 4,
+                   "pattern 4 is stored");
         auto [knobX, knobY] = Game::at(options, options->knob());
         game.drag(knobX, knobY, options->getX() + options->knobMin() - 200, knobY);
-        check.that(canvas->GetUser()->getIntOption("VOLUMEFX", -1) == 0, "the volume's left end stores 0");
+        check.that(canvas->GetUser()->getIntOption("VOLUMEFX", -1) == 0,
+                   "the volume's left end stores 0");
         std::tie(knobX, knobY) = Game::at(options, options->knob());
         game.drag(knobX, knobY, options->getX() + options->knobMax() + 200, knobY);
-        check.that(canvas->GetUser()->getIntOption("VOLUMEFX", -1) == 255, "the volume's right end stores 255");
+        check.that(canvas->GetUser()->getIntOption("VOLUMEFX", -1) == 255,
+                   "the volume's right end stores 255");
         game.clickOn(options, options->closeButton());
-        check.that(canvas->state() == JigsawCanvas::StatePlaying, "closing the options goes back to play");
+        check.that(canvas->state() == JigsawCanvas::StatePlaying,
+                   "closing the options goes back to play");
         // A corner of the table that no piece or gadget covers is black.
         game.settle();
         const bool black = game.read([&] {

@@ -26,8 +26,9 @@ std::string tableOf(JigsawCanvas& canvas) {
         sprite::SpriteBase* child = table->elementAt(i);
         if (!child || !child->typeof(PieceSprite::type())) continue;
         auto* p = static_cast<PieceSprite*>(child);
-        out << p->getRow() << ',' << p->getCol() << " at " << p->getDestinationX() << ',' << p->getDestinationY()
-            << " turned " << p->getRotation() << " group " << p->getGroup() << " outline";
+        out << p->getRow() << ',' << p->getCol() << " at " << p->getDestinationX() << ','
+            << p->getDestinationY() << " turned " << p->getRotation() << " group " << p->getGroup()
+            << " outline";
         for (int k = 0; k < 4; ++k) {
             const jigsaw::Side& side = p->getSide(k);
             for (int j = 0; j < side.getBezierCount(); ++j)
@@ -53,19 +54,24 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         JigsawCanvas* canvas = game.canvas();
         check.that(game.resizeWindow(640, 480), "the window is 640 x 480");
-        if (!check.that(game.startPuzzle(0, true, 12), "a 12-piece puzzle with rotation starts")) return 1;
+        if (!check.that(game.startPuzzle(0, true, 12), "a 12-piece puzzle with rotation starts"))
+            return 1;
         // The pieces are as large as the small table allows; a larger
         // table leaves room to put them together.
         check.that(game.resizeWindow(1024, 768), "the window is 1024 x 768 again");
         check.that(game.assemble() == 0, "every piece joins, turned as it must");
-        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
-                   "the puzzle completes");
-        auto* done = static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+        check.that(
+            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
+            "the puzzle completes");
+        auto* done =
+            static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
         check.that(done->visible(), "the completion screen shows");
         game.clickOn(done, done->closeButton());
         game.menuItem(5);
-        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }), "back in the gallery when done");
-        check.that(canvas->gallery()->getThumbnail(0)->getState() == 15, "the first puzzle is done");
+        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }),
+                   "back in the gallery when done");
+        check.that(canvas->gallery()->getThumbnail(0)->getState() == 15,
+                   "the first puzzle is done");
 
         check.that(game.resizeWindow(640, 480), "the window is 640 x 480 for the cut");
         if (!check.that(game.startPuzzle(1, true, 12), "the second puzzle starts")) return 1;
@@ -73,10 +79,13 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         check.that(game.assemble(5) == 0, "five pieces are put together");
         game.pump(1.2);
         // What the table holds as it is left.
-        writeFile(snapshot, tableOf(*canvas) + "elapsed " + std::to_string(canvas->elapsed()) + "\n");
+        writeFile(snapshot,
+                  tableOf(*canvas) + "elapsed " + std::to_string(canvas->elapsed()) + "\n");
         game.menuItem(5);
-        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }), "back in the gallery");
-        check.that(canvas->gallery()->getThumbnail(1)->getState() == 1, "the second puzzle is in progress");
+        check.that(game.pumpUntil([&] { return canvas->gallery()->visible(); }),
+                   "back in the gallery");
+        check.that(canvas->gallery()->getThumbnail(1)->getState() == 1,
+                   "the second puzzle is in progress");
         return check.failures + game.quit();
     });
     ASSERT_EQ(first, 0);
@@ -93,20 +102,25 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         check.that(dog->getState() == 1, "the in-progress badge");
         game.move(dog->getX() + 60, dog->getY() + 40);
         game.click(dog->getX() + 60, dog->getY() + 40);
-        auto* restart = static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
+        auto* restart =
+            static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
         if (!check.that(restart->visible(), "resume is offered")) return 1;
         game.pump(0.4);
         game.clickOn(restart, restart->resumeButton());
-        if (!check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }), "resumed"))
+        if (!check.that(
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }),
+                "resumed"))
             return 1;
         const std::string saved = readFile(snapshot);
         const std::string table = tableOf(*canvas);
-        check.that(saved.compare(0, table.size(), table) == 0, "the same table:\n" + table + "---\n" + saved);
+        check.that(saved.compare(0, table.size(), table) == 0,
+                   "the same table:\n" + table + "---\n" + saved);
         const int savedElapsed = std::atoi(saved.c_str() + saved.rfind("elapsed ") + 8);
         check.that(canvas->elapsed() >= savedElapsed, "the time goes on from where it stopped");
         check.that(game.assemble() == 0, "the rest joins");
-        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
-                   "and the puzzle completes");
+        check.that(
+            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
+            "and the puzzle completes");
         return check.failures + game.quit();
     });
     EXPECT_EQ(second, 0);
@@ -130,14 +144,17 @@ TEST(SaveResumeRun, ADamagedRecordLeadsBackToTheGalleryAndIsKept) {
         jigsaw::ThumbnailSprite* cat = canvas->gallery()->getThumbnail(0);
         game.move(cat->getX() + 60, cat->getY() + 40);
         game.click(cat->getX() + 60, cat->getY() + 40);
-        auto* restart = static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
+        auto* restart =
+            static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
         game.pump(0.4);
         game.clickOn(restart, restart->resumeButton());
-        check.that(game.pumpUntil([&] { return canvas->gallery()->visible() && !game.alerts.shown.empty(); }),
+        check.that(game.pumpUntil(
+                       [&] { return canvas->gallery()->visible() && !game.alerts.shown.empty(); }),
                    "back in the gallery, with a message");
         check.that(canvas->state() == JigsawCanvas::StateChooser, "the gallery's state");
         lang::ByteArray kept;
-        check.that(canvas->GetUser()->getLargeDataOption("Animals:cat.jig", kept) && kept.length == 4,
+        check.that(canvas->GetUser()->getLargeDataOption("Animals:cat.jig", kept) &&
+                       kept.length == 4,
                    "the record is kept as it was");
         check.that(canvas->pieces().size() == 0, "nothing is left on the table");
         return check.failures + game.quit();
@@ -154,7 +171,8 @@ TEST(SaveResumeRun, KillingTheProgramWhileItSavesKeepsTheEarlierSave) {
         place.enter();
         Checks check;
         Game game;
-        if (!check.that(game.frame && game.ready() && game.startPuzzle(0, false), "play begins")) return 1;
+        if (!check.that(game.frame && game.ready() && game.startPuzzle(0, false), "play begins"))
+            return 1;
         game.menuItem(2);
         game.pump(1.0);
         return check.failures + game.quit();
@@ -170,7 +188,8 @@ TEST(SaveResumeRun, KillingTheProgramWhileItSavesKeepsTheEarlierSave) {
                 Game game;
                 if (!game.frame || !game.ready() || !game.startPuzzle(0, false)) return 1;
                 // Saves as fast as it can until it is killed.
-                for (;;) game.canvas()->savePuzzle(false);
+                for (;;)
+                    game.canvas()->savePuzzle(false);
             },
             7.0 + 0.3 * attempt);
         const std::string after = readFile(place.preferences());

@@ -92,8 +92,8 @@ TEST(SplashRun, ShowsTheLoadingPictureAlsoAfterAResize) {
                                               "the window holds the picture"))
                                   return;
                               const int firstTop = (s.height - picture.height) / 2;
-                              checkPictureAt(check, w, picture, (s.width - picture.width) / 2, firstTop,
-                                             "as opened");
+                              checkPictureAt(check, w, picture, (s.width - picture.width) / 2,
+                                             firstTop, "as opened");
                               // The player sizes the window down to the picture.
                               SDL_SetWindowSize(SDL_GetWindowFromID(w.sdlId()), small.width,
                                                 small.height);
