@@ -391,7 +391,20 @@ public:
         pump(0.1);
     }
 
+    // The window has the keyboard, as after the player's first click: a
+    // press in an inactive window would only activate it. A virtual display
+    // without a window manager may take the focus away at any time.
+    void focus() {
+        if (window()->isActive()) return;
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.windowID = window()->sdlId();
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&focus);
+        waitFor([&] { return window()->isActive(); }, 10);
+    }
     void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
+        if (type == SDL_MOUSEBUTTONDOWN) focus();
         SDL_Event e{};
         e.type = type;
         e.button.windowID = window()->sdlId();
@@ -501,7 +514,9 @@ public:
             static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.
         if (!pumpUntil([&] { return start->visible(); }, 60)) {
-            std::fprintf(stderr, "startPuzzle: no start dialog\n");
+            std::fprintf(stderr, "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts)\n",
+                         static_cast<int>(c->state()), c->gallery()->visible() ? "shown" : "hidden",
+                         alerts.shown.size());
             return false;
         }
         pump(0.4);
