@@ -195,5 +195,37 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
     EXPECT_EQ(code, 0);
 }
 
+// The quit key while the largest puzzle is being cut: the cut is called off
+// and joined, and the program ends as it should.
+TEST(PlayRun, QuittingDuringALargeCutEndsCleanly) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    const int code = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        JigsawCanvas* canvas = game.canvas();
+        jigsaw::ThumbnailSprite* cat = canvas->gallery()->getThumbnail(0);
+        game.move(cat->getX() + 60, cat->getY() + 40);
+        game.click(cat->getX() + 60, cat->getY() + 40);
+        auto* start = static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
+        if (!check.that(game.pumpUntil([&] { return start->visible(); }), "the start dialog shows"))
+            return 1;
+        game.pump(0.4);
+        auto [kx, ky] = Game::at(start, start->knob());
+        game.drag(kx, ky, canvas->getSize().width - 1, ky);
+        const int pieces = PieceSprite::getRows() * PieceSprite::getCols();
+        check.that(pieces >= 900, "the knob's right end gives the most pieces: " + std::to_string(pieces));
+        auto [startX, startY] = Game::at(start, start->startButton());
+        game.move(startX, startY);
+        game.button(SDL_MOUSEBUTTONDOWN, startX, startY);
+        game.button(SDL_MOUSEBUTTONUP, startX, startY);
+        game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCutting; }, 10);
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0);
+}
+
 } // namespace
 } // namespace game_test
