@@ -68,20 +68,20 @@ void everyScreen(const WindowSize& size, const fs::path& dir) {
     const int code = runAsProgram([&] {
         place.enter();
         Checks check;
-        // The player gives the window its size while the splash is up; the
-        // pulsing overlay is at its fullest about 1.2 s in.
+        // A screen just large enough for a window of the wanted size (the
+        // frame leaves 4 pixels of air on a screen it fills, and there is no
+        // window manager to add a border), so that the window opens at it and
+        // the splash is composed for it from the start; the pulsing overlay
+        // is at its fullest about 1.2 s in.
+        static platform::Window::Size screenSize;
+        screenSize = platform::Window::Size{size.width, size.height};
+        platform::Window::setScreenBoundsSource([] {
+            return platform::Box{0, 0, screenSize.width + 4, screenSize.height + 4};
+        });
         std::vector<SplashStep> splash;
         const platform::Window::Size wanted{size.width, size.height};
-        splash.push_back({0.3, [&](platform::Window& w) {
-                              if (w.size() != wanted)
-                                  SDL_SetWindowSize(SDL_GetWindowFromID(w.sdlId()), wanted.width,
-                                                    wanted.height);
-                          }});
         splash.push_back({1.2, [&](platform::Window& w) {
-                              check.that(Game::waitFor([&] { return w.size() == wanted; }, 10),
-                                         "the splash has the window's size");
-                              // The repaint for the new size.
-                              Game::pump(0.2);
+                              check.that(w.size() == wanted, "the splash has the window's size");
                               check.that(writePng(w, dir / "loading.png"),
                                          "the loading screen is written");
                           }});
