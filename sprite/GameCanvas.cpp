@@ -213,6 +213,10 @@ void GameCanvas::safeUpdate() {
     Lock canvas(*this, Lock::NoRef);
     Lock region(m_dirtyRegion, Lock::NoRef);
     if (!m_windowGraphics || !m_offscreenImage) return;
+    // The window's pixels move when its size changes (the display gives it
+    // a new buffer and frees the old one), possibly after the last time the
+    // port was pointed at them: it is pointed at them again now.
+    if (!windowPort()) return;
 
     chooseRepaintArea();
     // What goes to the screen is exactly the area redrawn.

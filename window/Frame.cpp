@@ -115,7 +115,12 @@ platform::Window* Frame::topLevelWindow() const { return m_window.get(); }
 platform::Port* Frame::windowPort() {
     if (!m_window || m_window->isDisposed() || !platform::isMainThread()) return nullptr;
     const platform::PixelBuffer pixels = m_window->pixels();
-    if (pixels.isEmpty()) return nullptr;
+    if (pixels.isEmpty()) {
+        // Pixels that are gone are never drawn into through a port kept
+        // from before.
+        if (m_port) m_port->setTarget(platform::PixelBuffer{});
+        return nullptr;
+    }
     if (m_port)
         m_port->setTarget(pixels);
     else

@@ -8,6 +8,7 @@
 #include "window/Event.h"
 #include "window/ImageArray.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -303,6 +304,34 @@ TEST_F(CanvasWindowTest, OffscreenPictureIsKeptForItsSizeAndStartsCleared) {
     gPresented.clear();
     canvas->safeUpdate();
     EXPECT_TRUE(gPresented.empty());
+}
+
+// A window whose size changes gets new pixels from the display and the old
+// ones are freed, perhaps before the toolkit hears of the change: the next
+// updates draw into the new pixels, never into the freed ones.
+TEST_F(CanvasWindowTest, UpdatesFollowTheWindowsPixelsWhenTheyMove) {
+    canvas->layers().setSize(1);
+    sprite::Sprite* moving = block(10, 10, 10, 10, 0xFFFF0000u);
+    canvas->layers()[0] = moving;
+    canvas->start();
+    toolkit_test::drain();
+    canvas->changed(nullptr);
+    canvas->nextFrame();
+    canvas->doUpdate();
+
+    platform::Window* window = frame->topLevelWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(SDL_GetWindowFromID(window->sdlId()), kWidth + 40, kHeight + 40);
+    // The first update after the change shows its area, and with that the
+    // display hands out the new pixels; the second draws after that.
+    for (int x : {14, 18}) {
+        moving->setPosition(x, 10);
+        canvas->nextFrame();
+        canvas->doUpdate();
+    }
+    const platform::PixelBuffer pixels = window->pixels();
+    ASSERT_EQ(pixels.width, kWidth + 40);
+    EXPECT_EQ(pixels.row(15)[25] & 0xFFFFFFu, 0xFF0000u) << "the moved sprite reaches the window";
 }
 
 } // namespace
