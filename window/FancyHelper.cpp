@@ -193,6 +193,17 @@ PEL_INLINE void drawRowNeutral(uint32_t* d, const uint32_t* s, int n, uint32_t a
     drawRowScalar<DstAlpha, false>(d + i, s + i, n - i, alphaBalance, 128, 128, 128);
 }
 
+// One row of a plain fill, eight pixels a store: the fills under the
+// changed areas of a frame are short rows, many of them.
+PEL_ROW_CLONES void fillRow(uint32_t* d, int64_t n, uint32_t value) {
+    const U32x8 v = U32x8{} + value;
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(d + i, v);
+    for (; i < n; ++i)
+        d[i] = value;
+}
+
 PEL_ROW_CLONES void drawRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n,
                                              uint32_t alphaBalance, int, int, int) {
     drawRowNeutral<false>(d, s, n, alphaBalance);
@@ -416,9 +427,11 @@ void FancyHelper::fillRect(int* dst, int dstStridePixels, int dstHeight, int val
     const int64_t right = std::min<int64_t>(int64_t(clip.x) + clip.width, dstStridePixels);
     const int64_t bottom = std::min<int64_t>(int64_t(clip.y) + clip.height, dstHeight);
     if (left >= right || top >= bottom) return;
+    auto* target = reinterpret_cast<uint32_t*>(dst);
     for (int64_t y = top; y < bottom; ++y)
-        std::fill_n(dst + static_cast<size_t>(y) * static_cast<size_t>(dstStridePixels) + left,
-                    right - left, value);
+        fillRow(target + static_cast<size_t>(y) * static_cast<size_t>(dstStridePixels) + left,
+                right - left, static_cast<uint32_t>(value));
+    leaveVectorRows();
 }
 
 void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,

@@ -375,28 +375,31 @@ TEST(Compositor, ShadowIsDrawnFirstAtItsOffset) {
 }
 
 TEST(Compositor, FillRectCutsTheClipToTheDestination) {
+    // Rows long enough for the fill's blocks of eight, and ends off them.
+    constexpr int kW = 20;
+    constexpr int kH = 3;
     struct Case {
         util::RectangleNM clip;
         int filled; // how many pixels get the value
     };
     const Case cases[] = {
-        {{0, 0, 4, 3}, 12}, {{-2, -1, 3, 3}, 2}, {{3, 2, 10, 10}, 1},
-        {{1, 1, 0, 2}, 0},  {{5, 0, 2, 2}, 0},   {{0, 3, 2, 2}, 0},
+        {{0, 0, kW, kH}, kW * kH}, {{-2, -1, 3, 3}, 2}, {{kW - 1, 2, 10, 10}, 1}, {{1, 1, 0, 2}, 0},
+        {{kW + 1, 0, 2, 2}, 0},    {{0, kH, 2, 2}, 0},  {{1, 0, 17, 2}, 34},      {{3, 1, 8, 1}, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.clip.x << "," << c.clip.y << " " << c.clip.width << "x" << c.clip.height);
-        std::vector<uint32_t> dst(12, 0);
+        std::vector<uint32_t> dst(kW * kH, 0);
         util::RectangleNM clip(c.clip);
         FancyHelper fancy;
-        fancy.fillRect(reinterpret_cast<int*>(dst.data()), 4, 3, static_cast<int>(0xFF123456u),
+        fancy.fillRect(reinterpret_cast<int*>(dst.data()), kW, kH, static_cast<int>(0xFF123456u),
                        clip);
         int filled = 0;
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
                 const bool inside = x >= c.clip.x && x < c.clip.x + c.clip.width && y >= c.clip.y &&
                                     y < c.clip.y + c.clip.height;
-                EXPECT_EQ(dst[y * 4 + x], inside ? 0xFF123456u : 0u);
+                EXPECT_EQ(dst[y * kW + x], inside ? 0xFF123456u : 0u) << x << "," << y;
                 filled += inside;
             }
         EXPECT_EQ(filled, c.filled);
