@@ -688,7 +688,17 @@ public:
         const int ax = c->getSize().width / 2 - (minX + maxX) / 2;
         const int ay = (c->getSize().height - 60) / 2 - (minY + maxY) / 2;
         int failures = 0;
-        if (!carry(*anchor, ax, ay)) {
+        // The pieces lie at random: (1, 1) may lie wholly under others, and
+        // gets another chance after a scatter, as the others do below.
+        bool centred = false;
+        for (int attempt = 0; attempt < 4 && !centred; ++attempt) {
+            if (attempt > 0) {
+                key(SDLK_x, SDL_SCANCODE_X, "x");
+                piecesAtRest();
+            }
+            centred = carry(*anchor, ax, ay);
+        }
+        if (!centred) {
             std::fprintf(stderr, "piece (1, 1) could not be carried to the middle\n");
             ++failures;
         }
