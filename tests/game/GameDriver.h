@@ -369,10 +369,12 @@ public:
     }
     static void pump(double seconds) { platform::EventLoop::runFor(seconds); }
 
-    // Loaded, started and showing the gallery, with the keyboard.
+    // Loaded, started and showing the gallery, with the keyboard. The
+    // loading thread starts the canvas before it shows it, and a hidden
+    // canvas takes no press: a busy machine may keep the two apart.
     bool ready() {
         if (!pumpUntil([&] {
-                return canvas() && canvas()->isStarted() &&
+                return canvas() && canvas()->isStarted() && canvas()->visible() &&
                        canvas()->state() == jigsaw::JigsawCanvas::StateChooser;
             }))
             return false;
@@ -500,6 +502,14 @@ public:
         click(x, y);
     }
 
+    // The start dialog glides up from the bottom edge; a press meant for
+    // one of its buttons would miss it on the way.
+    bool startDialogAtRest(jigsaw::StartDialog* start) {
+        jigsaw::JigsawCanvas* c = canvas();
+        return pumpUntil(
+            [&] { return start->getY() + start->getHeight() == c->getSize().height; }, 20);
+    }
+
     // From the gallery: the puzzle thumbnail i of the current category,
     // then the start dialog with rotation as asked and the knob at the
     // track's left end (the fewest pieces), or moved right until the grid
@@ -514,12 +524,16 @@ public:
             static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.
         if (!pumpUntil([&] { return start->visible(); }, 60)) {
-            std::fprintf(stderr, "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts)\n",
+            std::fprintf(stderr,
+                         "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts, window %s, "
+                         "thumbnail %s at %d,%d)\n",
                          static_cast<int>(c->state()), c->gallery()->visible() ? "shown" : "hidden",
-                         alerts.shown.size());
+                         alerts.shown.size(), window()->isActive() ? "active" : "inactive",
+                         thumbnail->visible() ? "shown" : "hidden", thumbnail->getX(),
+                         thumbnail->getY());
             return false;
         }
-        pump(0.4);
+        if (!startDialogAtRest(start)) return false;
         if (jigsaw::PieceSprite::getRotationAllowed() != rotation)
             clickOn(start, start->rotationButton());
         auto [kx, ky] = at(start, start->knob());
@@ -738,12 +752,17 @@ public:
         return failures;
     }
 
-    // Opens the in-game menu and chooses item k.
-    void menuItem(int k) {
+    // Opens the in-game menu, waits for it to come to rest open (a busy
+    // machine may take far more than its eight frames' glide) and chooses
+    // item k; returns once the press has been handled.
+    bool menuItem(int k) {
         jigsaw::MenuSprite* menu = canvas()->menu();
         clickOn(menu, menu->tab());
-        pump(0.5);
+        if (!pumpUntil([&] { return menu->isExpanded() && menu->getY() == menu->getOpenY(); },
+                       20))
+            return false;
         clickOn(menu, menu->item(k));
+        return pumpUntil([&] { return eventsHandled(); }, 10);
     }
 
     // Writes what the window shows to dir/name.png.

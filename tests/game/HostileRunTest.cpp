@@ -449,7 +449,9 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
                 game.menuItem(6);
                 auto* quit =
                     static_cast<jigsaw::ExitDialog*>(canvas->layer(JigsawCanvas::LayerExit));
-                check.that(quit->visible(), "the quit screen shows");
+                if (!check.that(game.pumpUntil([&] { return quit->visible(); }, 10),
+                                "the quit screen shows"))
+                    return check.failures + game.quit();
                 game.clickOn(quit, quit->saveQuitButton());
                 platform::EventLoop::run();
                 code = game.frame->exitCode();

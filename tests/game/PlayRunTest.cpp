@@ -58,7 +58,7 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
             static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(start->visible(), "the start dialog shows")) return 1;
         check.that(canvas->layer(JigsawCanvas::LayerPreview) != nullptr, "the cut preview shows");
-        game.pump(0.5);
+        check.that(game.startDialogAtRest(start), "it comes to rest");
         // Rotation on, and few pieces: the knob at the track's left end.
         auto [rotX, rotY] = Game::at(start, start->rotationButton());
         game.click(rotX, rotY);
@@ -212,7 +212,7 @@ TEST(PlayRun, QuittingDuringALargeCutEndsCleanly) {
         auto* start = static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(game.pumpUntil([&] { return start->visible(); }), "the start dialog shows"))
             return 1;
-        game.pump(0.4);
+        check.that(game.startDialogAtRest(start), "it comes to rest");
         auto [kx, ky] = Game::at(start, start->knob());
         game.drag(kx, ky, canvas->getSize().width - 1, ky);
         const int pieces = PieceSprite::getRows() * PieceSprite::getCols();

@@ -112,7 +112,7 @@ void everyScreen(const WindowSize& size, const fs::path& dir) {
         auto* start =
             static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(start->visible(), "the start dialog shows")) return 1;
-        game.pump(0.5);
+        check.that(game.startDialogAtRest(start), "it comes to rest");
         check.that(canvas->layerShown(JigsawCanvas::LayerPreview), "the cut preview shows");
         game.screenshot(dir, "start");
         auto [kx, ky] = Game::at(start, start->knob());
