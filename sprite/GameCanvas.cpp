@@ -479,6 +479,11 @@ void GameCanvas::setEvent(window::Event* e) {
     m_eventQueue.notifyAll();
 }
 
+bool GameCanvas::eventsPending() {
+    Lock queue(m_eventQueue, Lock::NoRef);
+    return m_handlingEvent || m_eventQueue.size() > 0;
+}
+
 void GameCanvas::clearEvents(int id) {
     Lock queue(m_eventQueue, Lock::NoRef);
     for (int i = m_eventQueue.size() - 1; i >= 0; --i) {

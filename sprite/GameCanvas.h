@@ -118,6 +118,12 @@ public:
     void setEvent(window::Event* e);
     // Drops every queued event with this id.
     void clearEvents(int id);
+    // Whether an event waits in the queue or the input thread is still
+    // handling one it took from it; any thread.
+    bool eventsPending();
+    // The input thread, under the queue's monitor: whether it is handling
+    // an event it took.
+    void setHandlingEvent(bool on) { m_handlingEvent = on; }
     bool isLoaded() const { return m_loaded.load(std::memory_order_acquire); }
     bool isStopped() const { return m_stopped.load(std::memory_order_acquire); }
     bool isStarted() const { return m_started.load(std::memory_order_acquire); }
@@ -176,6 +182,8 @@ protected:
 
     util::Vector m_eventQueue{10};
     window::Event* m_currentEvent = nullptr;
+    // Guarded by m_eventQueue's monitor.
+    bool m_handlingEvent = false;
     util::RectangleNM m_frameRect;
     window::Graphics* m_windowGraphics = nullptr;
     window::Graphics* m_offscreenGraphics = nullptr;

@@ -32,6 +32,7 @@ void InputThread::pass() {
             taken = static_cast<window::Event*>(queue.elementAtUnsafe(0));
             if (taken) taken->addRef();
             queue.removeElementAt(0);
+            m_canvas->setHandlingEvent(true);
         }
     }
     m_canvas->currentEvent() = taken;
@@ -42,6 +43,8 @@ void InputThread::pass() {
     }
     m_canvas->currentEvent() = nullptr;
     if (taken) taken->release();
+    lang::Lock lock(queue, lang::Lock::NoRef);
+    m_canvas->setHandlingEvent(false);
 }
 
 void InputThread::waitForEvent() {

@@ -337,11 +337,7 @@ public:
         lang::Lock hold(*c, lang::Lock::NoRef);
         return f();
     }
-    bool eventsHandled() {
-        jigsaw::JigsawCanvas* c = canvas();
-        lang::Lock queue(c->eventQueue(), lang::Lock::NoRef);
-        return c->eventQueue().size() == 0;
-    }
+    bool eventsHandled() { return !canvas()->eventsPending(); }
 
     // Runs the event loop until done holds; false after seconds. Also from
     // a splash step, where it runs nested in the splash's own loop and no

@@ -124,11 +124,14 @@ public:
     RecordingCanvas() { setThreadsEnabled(false); }
     bool processEvent() override {
         seen.push_back(m_currentEvent ? m_currentEvent->id : 0);
+        pendingSeen.push_back(eventsPending());
         if (m_currentEvent && m_currentEvent->id == throwOn) throw new lang::Exception("handler failed");
         handled.fetch_add(1);
         return true;
     }
     std::vector<int> seen;
+    // Whether the events counted as pending during each pass.
+    std::vector<bool> pendingSeen;
     std::atomic<int> handled{0};
     int throwOn = -1;
 };
@@ -167,6 +170,10 @@ TEST(InputPasses, HandOverEventsOneAtATime) {
     canvas->throwOn = Event::MOUSE_DRAG;
     for (int i = 0; i < 3; ++i) thread->pass();
     EXPECT_EQ(canvas->seen, (std::vector<int>{0, Event::MOUSE_DOWN, Event::MOUSE_DRAG, Event::MOUSE_UP}));
+    // An event taken from the queue is pending until its handler returns,
+    // even the last one, and even when the handler throws.
+    EXPECT_EQ(canvas->pendingSeen, (std::vector<bool>{false, true, true, true}));
+    EXPECT_FALSE(canvas->eventsPending());
     EXPECT_EQ(canvas->currentEvent(), nullptr);
     // Neither the queue nor the thread keeps a handled event.
     EXPECT_EQ(last->refCount(), 1);
