@@ -498,6 +498,11 @@ public:
         click(x, y);
     }
 
+    // Clicks the middle of a thumbnail's picture.
+    void clickThumbnail(jigsaw::ThumbnailSprite* thumbnail) {
+        click(thumbnail->getX() + 60, thumbnail->getY() + 40);
+    }
+
     // The start dialog glides up from the bottom edge; a press meant for
     // one of its buttons would miss it on the way.
     bool startDialogAtRest(jigsaw::StartDialog* start) {
@@ -514,8 +519,7 @@ public:
         jigsaw::JigsawCanvas* c = canvas();
         jigsaw::ThumbnailSprite* thumbnail = c->gallery()->getThumbnail(i);
         if (!thumbnail) return false;
-        move(thumbnail->getX() + 60, thumbnail->getY() + 40);
-        click(thumbnail->getX() + 60, thumbnail->getY() + 40);
+        clickThumbnail(thumbnail);
         auto* start =
             static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.

@@ -192,8 +192,7 @@ TEST(HostileRun, ACategoryOfBrokenPuzzleFilesShowsWhatCanBeReadAndTheRestPlays) 
         check.that(game.pumpUntil([&] { return scrambledThumbnail->isImageLoaded(); }),
                    "its thumbnail shows");
 
-        game.move(scrambledThumbnail->getX() + 60, scrambledThumbnail->getY() + 40);
-        game.click(scrambledThumbnail->getX() + 60, scrambledThumbnail->getY() + 40);
+        game.clickThumbnail(scrambledThumbnail);
         check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
                    "a message comes");
         check.that(alertWith(game, "This puzzle's picture cannot be shown") != nullptr,

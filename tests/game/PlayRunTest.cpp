@@ -52,8 +52,7 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         JigsawCanvas* canvas = game.canvas();
         jigsaw::GallerySprite* gallery = canvas->gallery();
         jigsaw::ThumbnailSprite* cat = gallery->getThumbnail(0);
-        game.move(cat->getX() + 60, cat->getY() + 40);
-        game.click(cat->getX() + 60, cat->getY() + 40);
+        game.clickThumbnail(cat);
         auto* start =
             static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(start->visible(), "the start dialog shows")) return 1;
@@ -207,8 +206,7 @@ TEST(PlayRun, QuittingDuringALargeCutEndsCleanly) {
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         JigsawCanvas* canvas = game.canvas();
         jigsaw::ThumbnailSprite* cat = canvas->gallery()->getThumbnail(0);
-        game.move(cat->getX() + 60, cat->getY() + 40);
-        game.click(cat->getX() + 60, cat->getY() + 40);
+        game.clickThumbnail(cat);
         auto* start = static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(game.pumpUntil([&] { return start->visible(); }), "the start dialog shows"))
             return 1;

@@ -100,8 +100,7 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         JigsawCanvas* canvas = game.canvas();
         jigsaw::ThumbnailSprite* dog = canvas->gallery()->getThumbnail(1);
         check.that(dog->getState() == 1, "the in-progress badge");
-        game.move(dog->getX() + 60, dog->getY() + 40);
-        game.click(dog->getX() + 60, dog->getY() + 40);
+        game.clickThumbnail(dog);
         auto* restart =
             static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
         if (!check.that(restart->visible(), "resume is offered")) return 1;
@@ -142,8 +141,7 @@ TEST(SaveResumeRun, ADamagedRecordLeadsBackToTheGalleryAndIsKept) {
         canvas->GetUser()->setLargeDataOption("Animals:cat.jig", damaged);
         canvas->gallery()->setCurCategory(0);
         jigsaw::ThumbnailSprite* cat = canvas->gallery()->getThumbnail(0);
-        game.move(cat->getX() + 60, cat->getY() + 40);
-        game.click(cat->getX() + 60, cat->getY() + 40);
+        game.clickThumbnail(cat);
         auto* restart =
             static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
         game.pump(0.4);

@@ -107,8 +107,7 @@ void everyScreen(const WindowSize& size, const fs::path& dir) {
         // The start dialog of the second puzzle, with the cut preview, as it
         // opens; then play with the fewest pieces.
         jigsaw::ThumbnailSprite* second = gallery->getThumbnail(1);
-        game.move(second->getX() + 60, second->getY() + 40);
-        game.click(second->getX() + 60, second->getY() + 40);
+        game.clickThumbnail(second);
         auto* start =
             static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
         if (!check.that(start->visible(), "the start dialog shows")) return 1;
