@@ -69,7 +69,7 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 # The program's own benchmarks run it whole, on a virtual display.
 bench: build
 	$(BUILD)/bench/pelmaroo_bench
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bench/pelmaroo_program_bench
+	scripts/with-xvfb $(BUILD)/bench/pelmaroo_program_bench
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus that starts from
 # generated seeds and the kept findings. A crash input lands in
@@ -97,7 +97,7 @@ contact-sheet: build
 .PHONY: screenshots
 screenshots: build
 	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots \
-		SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
+		SDL_AUDIODRIVER=dummy scripts/with-xvfb \
 		$(BUILD)/tests/game_tests --gtest_filter='Screenshots.*'
 
 clean:

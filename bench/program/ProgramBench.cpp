@@ -2,7 +2,7 @@
 // The whole program, each run in a child process of its own as the game's
 // tests run it (tests/game/GameDriver.h), with the shipped puzzles, under an
 // X display: run it under Xvfb,
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/pelmaroo_program_bench
+//   scripts/with-xvfb build/bench/pelmaroo_program_bench
 // (`make bench` does). Without a display the benchmarks are skipped.
 //
 // - BM_ProgramStartToGallery: from the start of the process to the first
@@ -66,7 +66,7 @@ std::string cannotRun() {
 #endif
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!std::getenv("DISPLAY"))
-        return "no X display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"";
+        return "no X display: run under scripts/with-xvfb";
     if (game_test::buildResources().empty()) return "no Resources folder";
     return "";
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A real window on a real display: opens, draws through a port into the
 // window's pixels, repaints one area, and takes mouse events through the
-// event loop. Runs under xvfb-run (the WindowSmokeOnXvfb test); skipped
+// event loop. Runs on a virtual display (the WindowSmokeOnXvfb test); skipped
 // without a display and under the dummy video driver.
 #include "platform/EventLoop.h"
 #include "platform/Port.h"
