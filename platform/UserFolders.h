@@ -31,4 +31,8 @@ std::string temporaryFolder();
 // temporary file is gone again.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 
+// Makes the folder and any missing parents, private to the user as the
+// base directory rules ask; answers whether the folder is there.
+bool makeFolders(const std::string& folder);
+
 } // namespace platform

@@ -12,6 +12,7 @@
 #include "jigsaw/screens/ExitDialog.h"
 #include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
@@ -465,8 +466,8 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
         EXPECT_EQ(second, 0) << ending(second);
         EXPECT_EQ(readFile(place.preferences()), before) << "the file is as the first run left it";
         int files = 0;
-        for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(folder))
-            ++files;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            files += e.path().filename() != platform::InstanceLock::kFileName;
         EXPECT_EQ(files, 1) << "nothing was left beside it";
     }
 }
