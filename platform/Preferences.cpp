@@ -348,6 +348,15 @@ std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder
     std::shared_ptr<Preferences>& store = registry()[path];
     if (!store) {
         store.reset(new Preferences(path, std::string(domain)));
+        // A run killed between the write of a temporary file and its rename
+        // leaves the file behind. Only a finished run's files may go: the
+        // game takes the folder's instance lock before it opens the store
+        // and holds it to its end, so no other copy of it can be writing
+        // here now, and a file named by a process that no longer exists is
+        // a leftover even where the writer ran in another PID namespace and
+        // its number means nothing here. Files of a living process (this
+        // one, or a reused number) stay.
+        removeStaleTemporaries(path);
         store->load();
     }
     return store;
