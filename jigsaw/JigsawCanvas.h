@@ -180,6 +180,9 @@ public:
     void showGallery();
     void showQuit(bool show);
     void destroy() override;
+    // Saves the puzzle on the table for the quit; where that fails, asks
+    // the player whether to quit all the same.
+    bool readyToQuit() override;
     void stopThreads();
     void setDesktopPicture();
     // The puzzle in play may become the desktop picture and the data file
@@ -229,8 +232,9 @@ public:
     void removePieces();
 
     // --- Saving (JigsawCanvasSave.cpp) ---
-    // Answers whether the record reached the options store.
-    bool savePuzzle(bool withNotice);
+    // Answers whether the record reached the options store. Why it did not
+    // is told to the player, or handed back in failure where one is given.
+    bool savePuzzle(bool withNotice, lang::String* failure = nullptr);
     bool loadPuzzle(const lang::String& file);
     void savingDone();
 
@@ -300,6 +304,13 @@ private:
     // is let go (at the end of the current event or frame).
     void tellPlayer(const lang::String& text);
     void showPendingMessages();
+    // Asks whether to quit although the puzzle on the table could not be
+    // saved (why); true for Quit. The answer comes from the main task, so
+    // never with the canvas's monitor held.
+    bool quitWithoutSaving(const lang::String& why);
+    // The quit screen's question after a failed save, once the canvas's
+    // monitor is let go.
+    void askPendingQuit();
     // The completion of the last join.
     void completePuzzle();
     // The shown dialog of the gallery's moment, centred again after a
@@ -357,10 +368,13 @@ private:
     bool m_desktopPictureAllowed = false;
     std::atomic<bool> m_pushingAway{false};
     std::atomic<bool> m_handCursorShown{false};
-    // Set by the quit screen once it has saved the table (and told the
-    // player when that failed), so that the end of the run does not save
-    // it again.
+    // Set once the save made for quitting is settled (the table is saved,
+    // or the player chose to quit without it), so that the end of the run
+    // does not save it again and the quit under way changes nothing on it.
     std::atomic<bool> m_savedForQuit{false};
+    // Why the quit screen's save failed, while its question waits for the
+    // canvas's monitor to be let go; guarded by that monitor.
+    lang::String m_unsavedQuit;
 
     // Texts waiting for tellPlayer's alert; guarded by their own monitor.
     util::Vector m_messages{2};

@@ -122,13 +122,18 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
     }
     if (auto* exit = static_cast<ExitDialog*>(layer(LayerExit)); exit && exit->visible()) {
         switch (exit->mouseDown(e)) {
-        case 4001:
+        case 4001: {
             waitCursor();
             exit->show(false);
-            if (puzzleOnTable()) savePuzzle(true);
+            lang::String why;
+            if (puzzleOnTable() && !savePuzzle(true, &why)) {
+                m_unsavedQuit = why;
+                break;
+            }
             m_savedForQuit.store(true, std::memory_order_release);
             quit();
             break;
+        }
         case 4003:
             exit->show(false);
             break;

@@ -40,7 +40,7 @@ lang::String JigsawCanvas::savedPuzzleKey() {
     return *folder + ":" + *file;
 }
 
-bool JigsawCanvas::savePuzzle(bool withNotice) {
+bool JigsawCanvas::savePuzzle(bool withNotice, lang::String* failure) {
     Lock canvas(*this, Lock::NoRef);
     auto* notice = static_cast<SavingNotice*>(layer(LayerSaving));
     if (withNotice && notice) {
@@ -85,7 +85,10 @@ bool JigsawCanvas::savePuzzle(bool withNotice) {
         lang::String why("The puzzle could not be saved: ");
         why += refused;
         why += ".";
-        tellPlayer(why);
+        if (failure)
+            *failure = why;
+        else
+            tellPlayer(why);
     }
     return saved;
 }

@@ -127,6 +127,8 @@ void JigsawCanvas::deactivated() {
 bool JigsawCanvas::processEvent() {
     window::Event* e = m_currentEvent;
     if (!e) return true;
+    // The table was saved for the quit under way, and stays as it was saved.
+    if (m_savedForQuit.load(std::memory_order_acquire)) return true;
     {
         Lock canvas(*this, Lock::NoRef);
         switch (e->id) {
@@ -148,6 +150,7 @@ bool JigsawCanvas::processEvent() {
         }
     }
     showPendingMessages();
+    askPendingQuit();
     return true;
 }
 
@@ -316,6 +319,49 @@ void JigsawCanvas::destroy() {
     // message: a save that failed just now is told here or never, and the
     // player who closed the window would lose the puzzle unawares.
     showPendingMessages();
+}
+
+// The table is saved while the game still runs, not at the end of the run
+// as it would be otherwise: a player who would lose the puzzle can still
+// choose to stay, and finds the game as it was.
+bool JigsawCanvas::readyToQuit() {
+    if (m_savedForQuit.load(std::memory_order_acquire)) return true;
+    lang::String why;
+    {
+        Lock canvas(*this, Lock::NoRef);
+        if (!puzzleOnTable() || savePuzzle(false, &why)) {
+            m_savedForQuit.store(true, std::memory_order_release);
+            return true;
+        }
+    }
+    if (!quitWithoutSaving(why)) return false;
+    m_savedForQuit.store(true, std::memory_order_release);
+    return true;
+}
+
+bool JigsawCanvas::quitWithoutSaving(const lang::String& why) {
+    OutputDebugString((why + "\n").c_str());
+    const lang::String text = why + " If you quit now, the puzzle on the table is lost.";
+    return MessageBox(nullptr, text, "Quit without saving the puzzle?", kMessageBoxQuitCancel) ==
+           kMessageBoxDefault;
+}
+
+void JigsawCanvas::askPendingQuit() {
+    lang::String why;
+    {
+        Lock canvas(*this, Lock::NoRef);
+        if (m_unsavedQuit.length() == 0) return;
+        why = m_unsavedQuit;
+        m_unsavedQuit = lang::String();
+    }
+    if (quitWithoutSaving(why)) {
+        m_savedForQuit.store(true, std::memory_order_release);
+        quit();
+    } else {
+        // As the quit screen's own Cancel: the game stays paused where the
+        // screen left it.
+        normalCursor();
+    }
 }
 
 void JigsawCanvas::stopThreads() {

@@ -5,11 +5,14 @@
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/String.h"
+#include "platform/InstanceLock.h"
+#include "platform/Preferences.h"
 #include "platform/ResourcesPath.h"
 #include "platform/Shims.h"
 #include "util/RectangleNM.h"
 
 #include <cstdio>
+#include <string>
 
 namespace jigsaw {
 
@@ -28,6 +31,28 @@ MyFrame* cannotStart(const char* why, int& exitCode) {
 
 MyFrame* openGame(int& exitCode) {
     exitCode = 0;
+    // Two copies on one preferences file would each write back only what
+    // they hold, and the puzzles the other saved would be lost: the second
+    // copy ends before it reads the file.
+    std::string why;
+    switch (platform::InstanceLock::holdForRun(platform::Preferences::folder(), &why)) {
+    case platform::InstanceLock::Outcome::Held:
+        break;
+    case platform::InstanceLock::Outcome::HeldElsewhere:
+        std::fprintf(stderr, "Pelmaroo is already running with the settings in %s\n",
+                     platform::Preferences::folder().c_str());
+        MessageBox(nullptr,
+                   "Only one copy of the game can run at a time: use the window that is open.",
+                   "Pelmaroo is already running", 0);
+        exitCode = 1;
+        return nullptr;
+    case platform::InstanceLock::Outcome::Unavailable:
+        // Mostly a folder that takes no new file: then no copy can replace
+        // the preferences file in it either, and nothing is lost.
+        std::fprintf(stderr, "pelmaroo: cannot lock the settings folder (%s); going on\n",
+                     why.c_str());
+        break;
+    }
     if (platform::resourcesFolder().empty())
         return cannotStart(
             "The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder "

@@ -46,6 +46,13 @@ public:
             buttons[1] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(AlertButton::Default), "Yes"};
             count = 2;
             break;
+        case AlertButtons::QuitCancel:
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                              SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          static_cast<int>(AlertButton::Cancel), "Cancel"};
+            buttons[1] = {0, static_cast<int>(AlertButton::Default), "Quit"};
+            count = 2;
+            break;
         }
 
         SDL_MessageBoxData data{};

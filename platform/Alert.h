@@ -9,10 +9,14 @@
 namespace platform {
 
 // Which buttons a standard alert offers. Ok has one button, which is both
-// the default and the way out.
-enum class AlertButtons { Ok, OkCancel, YesNo };
+// the default and the way out. QuitCancel asks whether to quit when that
+// gives something up: there Cancel is the button Return and Escape press,
+// but a backend that cannot ask answers Quit, so that a program nobody can
+// answer still ends.
+enum class AlertButtons { Ok, OkCancel, YesNo, QuitCancel };
 
-// The button that ended an alert. Yes answers Default and No answers Cancel.
+// The button that ended an alert. Yes and Quit answer Default, No answers
+// Cancel.
 enum class AlertButton { Default = 1, Cancel = 2 };
 
 // An alert as it is shown: the caption is the bold message, the text the

@@ -258,18 +258,6 @@ std::string folderOfDomains() {
     return config.empty() ? "" : config + "/" + kFolderName;
 }
 
-// Makes the folder and any missing parents, private to the user as the
-// base directory rules ask.
-bool makeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -331,6 +319,10 @@ std::map<std::string, std::shared_ptr<Preferences>>& registry() {
 
 } // namespace
 
+std::string Preferences::folder() {
+    return folderOfDomains();
+}
+
 std::string Preferences::pathOf(std::string_view domain) {
     const std::string folder = folderOfDomains();
     return folder.empty() ? "" : folder + "/" + fileNameOf(domain);
@@ -356,6 +348,15 @@ std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder
     std::shared_ptr<Preferences>& store = registry()[path];
     if (!store) {
         store.reset(new Preferences(path, std::string(domain)));
+        // A run killed between the write of a temporary file and its rename
+        // leaves the file behind. Only a finished run's files may go: the
+        // game takes the folder's instance lock before it opens the store
+        // and holds it to its end, so no other copy of it can be writing
+        // here now, and a file named by a process that no longer exists is
+        // a leftover even where the writer ran in another PID namespace and
+        // its number means nothing here. Files of a living process (this
+        // one, or a reused number) stay.
+        removeStaleTemporaries(path);
         store->load();
     }
     return store;
@@ -560,6 +561,14 @@ std::vector<std::string> Preferences::keys() const {
     return keys;
 }
 
+// The file is written whole from memory, and keys that another writer added
+// since it was read would be dropped. No other writer of ours exists: each
+// run of the game holds the folder's instance lock (InstanceLock) from
+// before its first read to its end, so a second copy never runs on the same
+// file, and within a run every opener of a file shares this one store. A run
+// goes on without the lock only where its lock file cannot be made or
+// locked: almost always a folder that takes no new file, and so no
+// replacement of this one either.
 bool Preferences::synchronize() {
     std::lock_guard<std::mutex> order(m_writeMutex);
     std::string text;

@@ -50,6 +50,9 @@ public:
                                                      std::string_view domain);
     // Where the domain's file lives; "" when the user has no home folder.
     static std::string pathOf(std::string_view domain);
+    // The folder of every domain's file, $XDG_CONFIG_HOME/pelmaroo; "" when
+    // the user has no home folder.
+    static std::string folder();
 
     // Reads text as a preferences file and writes what it read back out,
     // then reads that again; answers the number of values, or -1 when the

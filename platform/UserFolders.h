@@ -31,4 +31,14 @@ std::string temporaryFolder();
 // temporary file is gone again.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 
+// Removes what writeFileAtomically left beside path in a process that ended
+// between its write and its rename: the temporary files of path whose
+// process no longer exists. Those of running processes and every other file
+// stay. Answers how many were removed.
+int removeStaleTemporaries(const std::string& path);
+
+// Makes the folder and any missing parents, private to the user as the
+// base directory rules ask; answers whether the folder is there.
+bool makeFolders(const std::string& folder);
+
 } // namespace platform

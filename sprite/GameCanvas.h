@@ -80,6 +80,11 @@ public:
     // Makes the threads (those missing) and lets them run. Refused once
     // shutdown has begun.
     virtual void start();
+    // Main task, when the player asks to quit, before any of the quit is
+    // done and while the threads still run: the game keeps what must
+    // outlive the run. False calls the quit off, and the game goes on as
+    // it was.
+    virtual bool readyToQuit() { return true; }
     // Asks the parent frame to quit.
     virtual void quit();
     // Posts a quit command to the main task.
