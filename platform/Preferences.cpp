@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Preferences.h"
 
+#include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
 #include "platform/Windows1252.h"
 
@@ -285,29 +286,6 @@ std::optional<std::string> keepAside(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return text;
-}
-
 std::mutex gRegistryMutex;
 // Stores live for the rest of the run once opened, so every part of the
 // program that opens a domain sees the same dictionary and no two copies
@@ -366,21 +344,31 @@ Preferences::Preferences(std::string path, std::string domain)
     : m_path(std::move(path)), m_domain(std::move(domain)) {}
 
 void Preferences::load() {
-    int error = 0;
-    const std::optional<std::string> text = readWholeFile(m_path, error);
-    if (!text) {
-        if (error == ENOENT) return;
+    RegularFile file(m_path, kMaxFileBytes);
+    std::string text;
+    std::map<std::string, Value, std::less<>> values;
+    std::string problem;
+    using Refusal = RegularFile::Refusal;
+    if (file.readAll(text)) {
+        problem = parse(text, values);
+    } else if (file.refusal() == Refusal::TooLarge ||
+               (file.refusal() == Refusal::NotRegular && file.error() != EISDIR)) {
+        // No program writes such a thing for its preferences: a FIFO, a
+        // device or a file of this size is damage like any other, and is
+        // moved aside so that the next save writes a file in its place. A
+        // folder cannot be moved aside in the same way, and is left alone.
+        problem = file.reason();
+    } else {
+        if (file.refusal() == Refusal::CannotOpen && file.error() == ENOENT) return;
         std::fprintf(stderr,
                      "pelmaroo: cannot read the preferences file %s (%s); its settings are not "
                      "used, and it is left as it is\n",
-                     m_path.c_str(), std::strerror(error));
+                     m_path.c_str(), file.reason().c_str());
         m_mustNotWrite = true;
         m_found = Found::Unreadable;
-        m_foundDetail = std::strerror(error);
+        m_foundDetail = file.reason();
         return;
     }
-    std::map<std::string, Value, std::less<>> values;
-    const std::string problem = parse(*text, values);
     if (problem.empty()) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_values = std::move(values);

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/UserFolders.h"
 
+#include "platform/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -167,8 +169,10 @@ std::string picturesFolder() {
     const std::string home = homeFolder();
     const std::string config = configFolder();
     std::optional<std::string> found;
-    if (!config.empty()) {
-        std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
+    std::string text;
+    if (!config.empty() &&
+        RegularFile(config + "/user-dirs.dirs", kMaxUserDirsBytes).readAll(text)) {
+        std::istringstream in(text);
         std::string line;
         // Later lines override earlier ones, as the shell reading the file does.
         while (std::getline(in, line))

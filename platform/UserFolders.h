@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,9 @@ namespace platform {
 // else ~/Pictures. The folder is not created. "" when the user has no home
 // folder that we can find.
 std::string picturesFolder();
+// The user-dirs file names a dozen folders: a larger one than this is not
+// read, nor is one that is not a regular file.
+inline constexpr std::uint64_t kMaxUserDirsBytes = std::uint64_t(1) << 20;
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else ~/.config. The folder is not created. "" when the user has no

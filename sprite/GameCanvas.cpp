@@ -596,7 +596,7 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
         if (m_dataFileName.startsWith("+"))
             stream = new io::ByteArrayInputStream(m_dataFileName);
         else
-            stream = new io::FileInputStream(m_dataFileName, folder);
+            stream = new io::FileInputStream(m_dataFileName, folder, kMaxDataFileBytes);
         tokens = new io::StreamTokenizer(stream);
         // Bytes 0 to 32 are white space and the carriage return ends a
         // line: the tokenizer's own settings.

@@ -46,6 +46,10 @@ class User;
 // queue's monitor is never held together with those.
 class GameCanvas : public window::Component {
 public:
+    // The largest data file that is read from a folder. The game's own
+    // takes a few KB; its lists are bounded again as they are read.
+    static constexpr std::uint64_t kMaxDataFileBytes = std::uint64_t(16) << 20;
+
     GameCanvas();
     ~GameCanvas() override;
 

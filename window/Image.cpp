@@ -12,6 +12,7 @@
 #include "window/GraphicsI.h"
 #include "window/decoders/GifReader.h"
 #include "window/decoders/JpegReader.h"
+#include "window/decoders/PictureFileLimit.h"
 #include "window/decoders/PngReader.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ void Image::createImage(const lang::String& name) {
             in = new io::ByteArrayInputStream(name);
         } else {
             if (!platform_independent::FileExists(name)) return;
-            in = new io::FileInputStream(name);
+            in = new io::FileInputStream(name, kMaxPictureFileBytes);
         }
         lang::TRelease<io::InputStream> holder(in);
         bytes = readAll(*in, count);

@@ -99,7 +99,7 @@ int ReadString(io::InputStream& stream, lang::String& text, int length) {
 }
 
 bool JigInfo::ReadInfo(const lang::String& path) {
-    io::FileInputStream stream(path);
+    io::FileInputStream stream(path, kMaxPuzzleFileBytes);
     return scan(stream);
 }
 
@@ -192,7 +192,7 @@ bool JigInfo::scan(io::InputStream& stream) {
 void JigInfo::readBlock(const lang::String& path, int32_t offset, int32_t length,
                         lang::ByteArray& bytes) {
     if (offset < 0 || length < 0) throw new lang::Exception(kReadError);
-    io::FileInputStream stream(path);
+    io::FileInputStream stream(path, kMaxPuzzleFileBytes);
     if (stream.skip(offset) != offset) throw new lang::Exception(kReadError);
     bytes.setSize(length);
     if (readFully(stream, bytes.data, length) < length) throw new lang::Exception(kReadError);

@@ -34,6 +34,10 @@ inline constexpr const char* JIGCOMP_IMAGE = "PIMG";
 
 // The longest record payload a puzzle file may hold.
 inline constexpr int32_t kMaxRecordLength = 0x200000;
+// The largest puzzle file that is opened. Its two pictures take at most
+// kMaxRecordLength each, but records of other kinds may come in any number;
+// a file past this is not read as a puzzle at all.
+inline constexpr std::uint64_t kMaxPuzzleFileBytes = std::uint64_t(256) << 20;
 // The texts the gallery shows (name, description, pack name) are cut to this
 // many bytes when read.
 inline constexpr int kMaxShownText = 255;

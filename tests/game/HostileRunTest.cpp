@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -377,6 +378,52 @@ TEST(HostileRun, ADamagedPreferencesFileIsKeptAsideAndTheGameStartsWithDefaults)
     const std::string fresh = readFile(place.preferences());
     EXPECT_NE(fresh.find("</plist>"), std::string::npos) << fresh;
     EXPECT_EQ(storedInt(fresh, "NORMALEXIT", 0), 1) << fresh;
+}
+
+// --- FIFOs in place of files -----------------------------------------------------
+
+// Nothing writes into these FIFOs: a game that opened one to read it would
+// wait for ever, before its window comes up.
+TEST(HostileRun, FifosInPlaceOfFilesAreSkippedAndTheGameQuitsNormally) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    place.addPuzzle("Birds", "owl.jig", "Owl", false, "Patterns/honeycomb.jig");
+    const fs::path birds = place.resources / "Puzzles" / "Birds";
+    fs::remove(birds / "categoryName.png");
+    fs::create_directories(place.preferences().parent_path());
+    for (const fs::path& fifo :
+         {birds / "categoryName.png", birds / "wren.jig", place.preferences()})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        jigsaw::GallerySprite* gallery = game.canvas()->gallery();
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
+                   "a message comes");
+        check.that(alertWith(game, "default settings") != nullptr,
+                   "that the settings start anew: " + alertsOf(game));
+        check.that(gallery->getCategoryCount() == 2, "both categories have tabs");
+        auto [tabX, tabY] = Game::at(gallery, gallery->getTab(1));
+        game.click(tabX, tabY);
+        check.that(gallery->getCurCategory() == 1 && gallery->getThumbnailCount() == 1,
+                   "the category without a label lists its one puzzle file: " +
+                       std::to_string(gallery->getThumbnailCount()));
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+
+    int aside = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path())) {
+        if (e.path().filename().string().find(".corrupt-") == std::string::npos) continue;
+        ++aside;
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(e.path()))) << "kept aside as it was";
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(storedInt(readFile(place.preferences()), "NORMALEXIT", 0), 1)
+        << "the run ended cleanly";
 }
 
 // --- A read-only configuration folder ------------------------------------------

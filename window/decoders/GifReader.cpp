@@ -6,6 +6,7 @@
 #include "lang/TRelease.h"
 #include "platform/Surface.h"
 #include "window/decoders/CGIFReader.h"
+#include "window/decoders/PictureFileLimit.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,7 @@ bool ReadGIF(const char* data, int len, platform::Surface*& world, unsigned char
     io::InputStream* input =
         len != 0 ? static_cast<io::InputStream*>(new io::ByteArrayInputStream(
                        reinterpret_cast<unsigned char*>(const_cast<char*>(data)), len))
-                 : new io::FileInputStream(data);
+                 : new io::FileInputStream(data, kMaxPictureFileBytes);
     lang::TRelease<io::InputStream> stream(input);
 
     bool ok = false;

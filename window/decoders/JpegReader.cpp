@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "window/decoders/JpegReader.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Surface.h"
+#include "window/decoders/PictureFileLimit.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -196,7 +198,7 @@ bool ReadJPEG(const char* data, int len, unsigned char*& pixels, int& width, int
 
     JpegJob job{};
     if (len == 0) {
-        job.file = std::fopen(data, "rb");
+        job.file = platform::RegularFile(data, kMaxPictureFileBytes).releaseToStream();
         if (!job.file)
             return false;
     } else {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "window/decoders/PngReader.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Surface.h"
+#include "window/decoders/PictureFileLimit.h"
 
 #include <bit>
 #include <csetjmp>
@@ -136,7 +138,7 @@ bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int&
 
     PngJob job{};
     if (len == 0) {
-        job.file = std::fopen(data, "rb");
+        job.file = platform::RegularFile(data, kMaxPictureFileBytes).releaseToStream();
         if (!job.file)
             return false;
         unsigned char header[kHeaderBytes];
