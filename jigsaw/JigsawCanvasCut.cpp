@@ -259,8 +259,12 @@ void JigsawCanvas::startedGame() {
         m_pauseButton->setImage(m_pauseImage, 1, 3);
         m_pauseButton->enable(true);
         m_pauseButton->setState(sprite::ButtonSprite::NORMAL);
-        // A resize during the cut was not laid out.
-        resizeGameArea(true);
+        // The table was laid out for the window the cut began in, and the
+        // pieces lie where the cut put them. A resize during the cut found
+        // the table taken and left it as it was: it is laid out now.
+        const util::Dimension now = size();
+        if (m_table->getWidth() != now.width || m_table->getHeight() != now.height)
+            resizeGameArea(true);
         showGameArea(true);
         m_starting.store(false, std::memory_order_release);
         setState(StatePlaying);
