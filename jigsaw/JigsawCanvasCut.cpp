@@ -70,8 +70,9 @@ bool JigsawCanvas::zoomToImage(int a, int b) {
 bool JigsawCanvas::layOutPicture(int a, int b, PictureSource source) {
     Lock canvas(*this, Lock::NoRef);
     removePreview();
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     practicalSize(w, h, m_practicalWidth, m_practicalHeight);
     try {
         if (source == PictureSource::ReadFile || !PieceSprite::getPuzzleImage())
@@ -188,8 +189,9 @@ bool JigsawCanvas::newPuzzle() {
     const int rows = PieceSprite::getRows();
     const int cols = PieceSprite::getCols();
     const int n = rows * cols;
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     int k = 0;
     for (int row = 1; row <= rows; ++row) {
         for (int col = 1; col <= cols; ++col) {

@@ -356,8 +356,9 @@ void JigsawCanvas::recentreDialogs() {
 
 void JigsawCanvas::resizeGameArea(bool keepPieces) {
     if (!m_table) return;
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     if (sprite::SpriteBase* overlay = m_layers[LayerPauseOverlay]) {
         auto* s = static_cast<sprite::Sprite*>(overlay);
         s->setPosition((w - s->getWidth()) / 2, (h - s->getHeight()) / 2);
