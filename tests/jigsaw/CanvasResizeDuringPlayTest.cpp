@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -107,8 +108,8 @@ TEST_F(CanvasResizeDuringPlay, FramesAndDragsGoOnWhileTheWindowChangesSize) {
     const std::pair<int, int> sizes[] = {{900, 700},  {700, 520}, {1024, 768}, {640, 480},
                                          {1200, 900}, {800, 600}, {1024, 768}};
     const int framesBefore = canvas->frameCounter();
-    int rounds = 0;
-    for (int i = 0; i < 6; ++i) {
+    const int rounds = 6;
+    for (int i = 0; i < rounds; ++i) {
         for (auto [w, h] : sizes) {
             // A drag of the picture there and back while the window
             // changes size under it.
@@ -120,7 +121,6 @@ TEST_F(CanvasResizeDuringPlay, FramesAndDragsGoOnWhileTheWindowChangesSize) {
             mouse(window::Event::MOUSE_DRAG, middle);
             mouse(window::Event::MOUSE_UP, middle);
             platform::EventLoop::dispatchOne(0.005);
-            ++rounds;
         }
     }
     const int w = sizes[std::size(sizes) - 1].first;
@@ -137,7 +137,12 @@ TEST_F(CanvasResizeDuringPlay, FramesAndDragsGoOnWhileTheWindowChangesSize) {
     })) << "the last drag ends and the table fits the window: state "
         << static_cast<int>(canvas->state()) << ", window " << canvas->size().width << " x "
         << canvas->size().height;
-    // Every drag was handled: the picture is back where it was taken from.
+    // Every drag was handled: each press took the picture up and each
+    // release put it down, back where it was taken from.
+    const int drops = locked([&] {
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), int{Canvas::SoundDrop}));
+    });
+    EXPECT_EQ(drops, rounds * static_cast<int>(std::size(sizes)));
     EXPECT_TRUE(pumpUntil([&] {
         return locked([&] {
             jigsaw::PictureSprite* picture = canvas->referencePicture();
@@ -147,7 +152,6 @@ TEST_F(CanvasResizeDuringPlay, FramesAndDragsGoOnWhileTheWindowChangesSize) {
     }));
     EXPECT_EQ(canvas->size().width, w);
     EXPECT_EQ(canvas->size().height, h);
-    EXPECT_EQ(rounds, 6 * static_cast<int>(std::size(sizes)));
     // Frames went on meanwhile.
     EXPECT_TRUE(pumpUntil([&] { return canvas->frameCounter() > framesBefore + 10; }));
 }
