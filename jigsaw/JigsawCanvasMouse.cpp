@@ -375,8 +375,9 @@ bool JigsawCanvas::handleMouseMove(window::Event* e) {
         positionDraggedPieces(e);
         return true;
     case StateDraggingPicture: {
-        const int w = size().width;
-        const int h = size().height;
+        const util::Dimension area = size();
+        const int w = area.width;
+        const int h = area.height;
         int px = std::max(0, x - m_grabDx);
         if (px + m_referencePicture->getWidth() > w) px = w - m_referencePicture->getWidth();
         int py = std::max(0, y - m_grabDy);

@@ -166,8 +166,9 @@ bool JigsawCanvas::action(window::Event* e) {
         m_completionPicture->setNotify(nullptr, nullptr);
         for (int i = 0; i < m_pieces.size(); ++i)
             static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
-        m_completionPicture->setDestination((size().width - m_completionPicture->getWidth()) / 2,
-                                            (size().height - m_completionPicture->getHeight()) / 2,
+        const util::Dimension area = size();
+        m_completionPicture->setDestination((area.width - m_completionPicture->getWidth()) / 2,
+                                            (area.height - m_completionPicture->getHeight()) / 2,
                                             10);
     } else if (e->arg->typeof(lang::String::type())&& static_cast<lang::String*>(e->arg)
                    ->equalsIgnoreCase("UPDATECUT")) {
@@ -227,8 +228,9 @@ void JigsawCanvas::showProgress(int percent) {
     bar->setClip(nullptr);
     util::RectangleNM shown(*bar->getBounding());
     shown.width = shown.width * std::clamp(percent, 0, 100) / 100;
-    frame->setPosition((size().width - frame->getWidth()) / 2,
-                       (size().height - frame->getHeight()) / 2);
+    const util::Dimension area = size();
+    frame->setPosition((area.width - frame->getWidth()) / 2,
+                       (area.height - frame->getHeight()) / 2);
     frame->show(true);
     bar->setPosition(frame->getX() + m_integerList[kBarX], frame->getY() + m_integerList[kBarY]);
     shown.x = bar->getX();
@@ -261,7 +263,8 @@ void JigsawCanvas::showStartDialog() {
     start->setThumbnail(m_gallery->getCurThumbnail());
     start->show(true);
     if (sprite::SpriteBase* label = m_layers[LayerPiecesLabel]) {
-        label->setPosition(size().width / 2, size().height - start->getHeight() - 12);
+        const util::Dimension area = size();
+        label->setPosition(area.width / 2, area.height - start->getHeight() - 12);
         label->show(true);
     }
     needsUpdate();
@@ -371,8 +374,9 @@ void JigsawCanvas::stopThreads() {
 
 void JigsawCanvas::pin(sprite::Sprite* sprite) {
     if (!sprite) return;
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     int x = std::max(0, sprite->getX());
     if (x + sprite->getWidth() > w) x = w - sprite->getWidth();
     int y = std::max(0, sprite->getY());

@@ -187,7 +187,8 @@ void GameCanvas::changed(util::RectangleNM* r) {
             m_dirtyRect.add(*r);
         m_dirtyRegion.addRect(r);
     } else {
-        m_dirtyRect.reshape(0, 0, size().width, size().height);
+        const util::Dimension area = size();
+        m_dirtyRect.reshape(0, 0, area.width, area.height);
         m_dirtyRegion.reset();
         m_dirtyRegion.addRect(&m_dirtyRect);
     }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The game canvas built the way the loader builds it (the shipped data file
 // and resources, the shipped images, clips that only log their plays), in a
-// frame on SDL's dummy video driver, with its render and input threads off:
-// frames are stepped and events handed to the handlers by the test, and a
-// puzzle is cut by calling the canvas's own steps on the test thread.
+// frame on SDL's dummy video driver, with its render and input threads off
+// unless a test turns them on: frames are stepped and events handed to the
+// handlers by the test, and a puzzle is cut by calling the canvas's own
+// steps on the test thread.
 #pragma once
 
 #include "GameMediaFixture.h"
@@ -181,7 +182,7 @@ public:
         // As the loader frame does it: the settings and the data file, the
         // media, then the start.
         canvas = new CanvasUnderTest();
-        canvas->setThreadsEnabled(false);
+        canvas->setThreadsEnabled(threads);
         canvas->create(frame, util::RectangleNM(0, 0, kWidth, kHeight));
         canvas->InitCanvas(lang::String(platform::resourcesFolder().c_str()), options,
                            lang::String("+datfile"), -1);
@@ -469,6 +470,9 @@ public:
     // kind.
     std::map<std::string, int> storedOptions;
     int soundCount = 9;
+    // Whether the canvas runs its render and input threads; without them
+    // the test steps the frames and hands over the events itself.
+    bool threads = false;
 
     MemoryOptions* options = nullptr;
     window::Frame* frame = nullptr;
