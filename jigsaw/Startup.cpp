@@ -7,6 +7,7 @@
 #include "lang/String.h"
 #include "platform/ResourcesPath.h"
 #include "platform/Shims.h"
+#include "platform/Window.h"
 #include "util/RectangleNM.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@
 namespace jigsaw {
 
 namespace {
+
+const char* const kNoWindow = "No window could be opened: is a display available?";
 
 // Start-up failures are told on standard error always, and in an alert
 // where a display can show one.
@@ -28,6 +31,11 @@ MyFrame* cannotStart(const char* why, int& exitCode) {
 
 MyFrame* openGame(int& exitCode) {
     exitCode = 0;
+    // Without a display SDL opens its windows off screen, where the game
+    // would run unseen for ever: it ends here, before the player's
+    // preferences are touched.
+    if (platform::Window::display() == platform::Window::Display::None)
+        return cannotStart(kNoWindow, exitCode);
     if (platform::resourcesFolder().empty())
         return cannotStart(
             "The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder "
@@ -48,7 +56,7 @@ MyFrame* openGame(int& exitCode) {
     // screen and centred.
     if (!frame->create(nullptr, util::RectangleNM(0, 0, -1024, -768))) {
         frame->release();
-        return cannotStart("No window could be opened: is a display available?", exitCode);
+        return cannotStart(kNoWindow, exitCode);
     }
     return frame;
 }

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Alert.h"
 
+#include "platform/Window.h"
 #include "platform/Windows1252.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -73,19 +73,11 @@ private:
     HeadlessAlertBackend m_headless;
 };
 
-bool displayReachable() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
-        return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
-
 AlertBackend& chosenBackend() {
     static HeadlessAlertBackend headless;
     static SdlAlertBackend sdl;
-    static AlertBackend& chosen = displayReachable() ? static_cast<AlertBackend&>(sdl) : headless;
+    static AlertBackend& chosen =
+        Window::display() == Window::Display::Seen ? static_cast<AlertBackend&>(sdl) : headless;
     return chosen;
 }
 

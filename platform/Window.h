@@ -52,6 +52,25 @@ public:
         bool operator==(const Size&) const = default;
     };
 
+    // --- The display -------------------------------------------------------
+
+    // What the program's windows and alerts would be seen on.
+    enum class Display {
+        // A desktop the player sees.
+        Seen,
+        // SDL's offscreen or dummy video, chosen through SDL_VIDEODRIVER
+        // (the tests run so): windows open, but nobody sees them.
+        Unseen,
+        // Nothing the player could see. Without DISPLAY and WAYLAND_DISPLAY
+        // (a plain ssh session), or with a display that cannot be reached,
+        // SDL falls back to its offscreen video by itself, and a window
+        // opened there would run unseen for ever.
+        None,
+    };
+    // The one rule for windows and alerts alike. May start SDL's video to
+    // ask it; on another thread this waits for the main task.
+    static Display display();
+
     // --- The screen --------------------------------------------------------
 
     // The part of the main screen that windows may use (screen
@@ -80,8 +99,9 @@ public:
 
     // A new hidden window with content width x height (each kept within 1
     // and kMaxSide), centred on the main screen, without title. Null when
-    // the desktop gives no window; the reason goes to standard error. On
-    // another thread this waits for the main task.
+    // the desktop gives no window or there is no display (Display::None);
+    // the reason goes to standard error. On another thread this waits for
+    // the main task.
     static std::shared_ptr<Window> create(int32_t width, int32_t height);
     // Disposes of the window if that has not happened yet.
     ~Window();
