@@ -399,6 +399,9 @@ void Window::setCollapsed(bool collapsed) {
 
 void Window::setSize(int32_t width, int32_t height) {
     request([width = clampSide(width), height = clampSide(height)](Window& w) {
+        // SDL holds every size to the minimum; the program's own sizes may
+        // go below it, and the player's drag then stops at them.
+        w.applyMinimum(Size{width, height});
         SDL_SetWindowSize(w.m_sdl, width, height);
         w.refreshBounds();
         w.invalidateAll();
@@ -423,8 +426,14 @@ void Window::centre() {
 
 void Window::setMinimumSize(int32_t width, int32_t height) {
     request([width = clampSide(width), height = clampSide(height)](Window& w) {
-        SDL_SetWindowMinimumSize(w.m_sdl, width, height);
+        w.m_minimum = Size{width, height};
+        w.applyMinimum(w.size());
     });
+}
+
+void Window::applyMinimum(const Size& programSize) {
+    SDL_SetWindowMinimumSize(m_sdl, std::min(m_minimum.width, programSize.width),
+                             std::min(m_minimum.height, programSize.height));
 }
 
 void Window::startUserResize(int32_t x, int32_t y, int32_t minWidth, int32_t minHeight) {

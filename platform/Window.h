@@ -139,13 +139,15 @@ public:
     void setCollapsed(bool collapsed);
     // Sizes the content (each side within 1 and kMaxSide), keeping its top
     // left; the whole content is drawn again. No Resize event follows: the
-    // caller knows.
+    // caller knows. The size may be below the minimum size.
     void setSize(int32_t width, int32_t height);
     // Moves the content's top left to (x, y), screen coordinates.
     void setPosition(int32_t x, int32_t y);
     // Centres the window on the main screen.
     void centre();
-    // The smallest content size the player may give the window.
+    // The smallest content size the player may give the window by dragging
+    // its border. Where the program makes the window smaller (setSize, or a
+    // window made smaller), the player's drag stops at the program's size.
     void setMinimumSize(int32_t width, int32_t height);
 
     // Lets the player size the window by dragging from (x, y) (window
@@ -213,6 +215,7 @@ private:
     void destroyNative();
     SDL_Surface* windowSurface();
     void refreshBounds();
+    void applyMinimum(const Size& programSize);
     void handleSdlWindowEvent(const SDL_Event& event);
     void deliverMouse(const WindowEvent& event);
     void deliverKey(const WindowEvent& event);
@@ -234,6 +237,8 @@ private:
     SDL_Surface* m_shadow = nullptr;
     // The mouse buttons held, as seen from this window's events.
     uint32_t m_buttonsHeld = 0;
+    // The smallest size the player may give the window (setMinimumSize).
+    Size m_minimum{1, 1};
     struct ResizeTracking {
         bool active = false;
         int32_t startX = 0;
