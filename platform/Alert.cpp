@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Alert.h"
 
+#include "platform/AlertWindow.h"
 #include "platform/Window.h"
 #include "platform/Windows1252.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -59,7 +61,11 @@ public:
 
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", SDL_GetError());
+            // The player must see the message all the same: the program
+            // shows it itself.
+            const std::string why = SDL_GetError();
+            if (std::optional<AlertButton> answer = AlertWindow::show(request)) return *answer;
+            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", why.c_str());
             return m_headless.show(request);
         }
         // Closing the box without a button is the way out: cancel where
