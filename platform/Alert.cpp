@@ -88,6 +88,8 @@ AlertBackend& chosenBackend() {
 }
 
 std::atomic<AlertBackend*> gOverride{nullptr};
+std::atomic<int> gUp{0};
+std::atomic<uint32_t> gComingsAndGoings{0};
 
 std::string cut(const char* s) {
     if (!s)
@@ -109,9 +111,27 @@ AlertButton ScriptedAlertBackend::show(const AlertRequest& request) {
 AlertButton Alert::show(const char* caption, const char* text, AlertButtons buttons) {
     AlertRequest request{cut(caption), cut(text), buttons};
     AlertBackend* backend = gOverride.load(std::memory_order_acquire);
+    // The count goes up before and down after the change is counted, so
+    // that a reader who finds no alert up also finds the change.
+    gUp.fetch_add(1, std::memory_order_acq_rel);
+    gComingsAndGoings.fetch_add(1, std::memory_order_acq_rel);
+    struct Answered {
+        ~Answered() {
+            gComingsAndGoings.fetch_add(1, std::memory_order_acq_rel);
+            gUp.fetch_sub(1, std::memory_order_acq_rel);
+        }
+    } answered;
     return (backend ? *backend : chosenBackend()).show(request);
 }
 
 AlertBackend* Alert::setBackend(AlertBackend* backend) { return gOverride.exchange(backend, std::memory_order_acq_rel); }
+
+int Alert::upNow() {
+    return gUp.load(std::memory_order_acquire);
+}
+
+uint32_t Alert::comingsAndGoings() {
+    return gComingsAndGoings.load(std::memory_order_acquire);
+}
 
 } // namespace platform

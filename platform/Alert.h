@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -59,6 +60,15 @@ public:
     // Replaces the backend (tests); null restores the one chosen at start.
     // Answers the backend that was in place, null for the chosen one.
     static AlertBackend* setBackend(AlertBackend* backend);
+
+    // Whatever the backend, the program's clocks may ask whether the player
+    // has been reading an alert meanwhile; any thread. upNow is how many
+    // alerts wait for an answer now (one shown while another waits counts
+    // too). comingsAndGoings counts every alert shown and every one
+    // answered: two readings that differ mean an alert came or went between
+    // them.
+    static int upNow();
+    static uint32_t comingsAndGoings();
 };
 
 } // namespace platform
