@@ -351,6 +351,9 @@ private:
     util::Point m_downPoint;
     int32_t m_downTime = 0;
     std::atomic<int32_t> m_lastFrameTime{0};
+    // The alerts' comings and goings as the last frame saw them; frames
+    // only, under the canvas's monitor.
+    uint32_t m_alertsSeen = 0;
     std::atomic<uint8_t> m_state{StateNotStarted};
     std::atomic<bool> m_edgesOnly{false};
     std::atomic<bool> m_completed{false};

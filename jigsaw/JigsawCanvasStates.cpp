@@ -18,6 +18,7 @@
 #include "lang/Lock.h"
 #include "lang/System.h"
 #include "lang/TRelease.h"
+#include "platform/Alert.h"
 #include "platform/Shims.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
@@ -187,6 +188,14 @@ void JigsawCanvas::nextFrame() {
             else if (!pushingAway())
                 ring->show(false);
         }
+        // Time the player spends on an alert is not play: they are reading.
+        // The desktop's message box holds the main task, and with it every
+        // frame, until it is answered, so the window cannot be kept drawn
+        // meanwhile; the clock pauses instead. A frame while an alert is
+        // up, or the first after one came or went, counts no time.
+        const uint32_t alerts = platform::Alert::comingsAndGoings();
+        const bool alertBetween = platform::Alert::upNow() > 0 || alerts != m_alertsSeen;
+        m_alertsSeen = alerts;
         const StateT s = state();
         if (s == StateCutting) {
             int percent = m_percent.load(std::memory_order_acquire);
@@ -201,8 +210,10 @@ void JigsawCanvas::nextFrame() {
         } else if (!completed() && !isPaused() && !layerShown(LayerGallery) &&
                    !layerShown(LayerStartDialog) && !layerShown(LayerRestartDialog)) {
             // Differences of the clock stay right across its wrap.
-            const int32_t step = static_cast<int32_t>(
-                static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastFrameTime.load()));
+            const int32_t step =
+                alertBetween ? 0
+                             : static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                                    static_cast<uint32_t>(m_lastFrameTime.load()));
             const int32_t elapsed = m_elapsed.load(std::memory_order_acquire) + std::max(step, 0);
             m_elapsed.store(elapsed, std::memory_order_release);
             if (m_timer && elapsed / 1000 != m_timer->getNumber())
