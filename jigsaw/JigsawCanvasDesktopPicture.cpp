@@ -28,10 +28,10 @@ const char* pictureExtension(const lang::ByteArray& bytes) {
     return ".jpeg";
 }
 
-// Writes the picture into folder (made when missing) and answers the file's
-// path, or "" when it could not be written whole.
-std::string writePicture(const std::string& folder, const std::string& name,
-                         const lang::ByteArray& bytes) {
+} // namespace
+
+std::string JigsawCanvas::writeDesktopFile(const std::string& folder, const std::string& name,
+                                           const lang::ByteArray& bytes) {
     if (folder.empty()) return "";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -40,8 +40,6 @@ std::string writePicture(const std::string& folder, const std::string& name,
                ? path
                : "";
 }
-
-} // namespace
 
 void JigsawCanvas::setDesktopPicture() {
     lang::String file;
@@ -61,9 +59,9 @@ void JigsawCanvas::setDesktopPicture() {
     }
     const std::string extension = pictureExtension(bytes);
     const std::string kept =
-        writePicture(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
+        writeDesktopFile(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
     const std::string temporary =
-        writePicture(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
+        writeDesktopFile(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
     if (kept.empty()) {
         tellPlayer("The picture could not be saved in your pictures folder, so the desktop keeps "
                    "its picture.");

@@ -663,16 +663,14 @@ TEST_F(GalleryTest, ThePageDecodesAndAGoneFileDoesNotStopTheOthers) {
     };
     // No picture is read while the gallery is hidden.
     frame(false);
+    g.waitForReader();
     EXPECT_EQ(pending(), 4);
-    // Every frame gets on; none is stuck on a picture that cannot be read.
-    int frames = 0;
-    while (pending() > 0 && frames < 10) {
-        const int before = pending();
-        EXPECT_TRUE(frame());
-        EXPECT_LT(pending(), before);
-        ++frames;
-    }
+    // A shown frame has the reader read the page; none is stuck on a
+    // picture that cannot be read, and the next frame reports the pictures.
+    frame();
+    g.waitForReader();
     EXPECT_EQ(pending(), 0);
+    EXPECT_TRUE(frame());
     std::vector<bool> loaded;
     for (int i = 0; i < g.getThumbnailCount(); ++i)
         loaded.push_back(g.getThumbnail(i)->isImageLoaded());
@@ -681,6 +679,7 @@ TEST_F(GalleryTest, ThePageDecodesAndAGoneFileDoesNotStopTheOthers) {
     EXPECT_TRUE(g.getThumbnail(4)->needsImage());
     g.scrollPage(1);
     frame();
+    g.waitForReader();
     EXPECT_TRUE(g.getThumbnail(4)->isImageLoaded());
 }
 
