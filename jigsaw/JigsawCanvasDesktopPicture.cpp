@@ -6,11 +6,14 @@
 #include "lang/ByteArray.h"
 #include "lang/Exception.h"
 #include "lang/Lock.h"
+#include "platform/DesktopPicture.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/UserFolders.h"
+#include "platform/Windows1252.h"
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -26,6 +29,15 @@ const char* pictureExtension(const lang::ByteArray& bytes) {
     if (bytes.length >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0))
         return ".gif";
     return ".jpeg";
+}
+
+// The path as the program's texts carry it (Windows-1252), so that the
+// alert shows it as the file manager does; a name beyond that code page
+// goes as it is.
+lang::String shownPath(const std::string& path) {
+    std::string error;
+    const std::optional<std::string> bytes = platform::utf8ToWindows1252(path, error);
+    return lang::String(bytes ? bytes->c_str() : path.c_str());
 }
 
 } // namespace
@@ -75,6 +87,15 @@ void JigsawCanvas::setDesktopPicture() {
     }
     lang::String path(kept.c_str());
     platform_independent::SetDesktopImage(path, 0);
+    // A desktop we cannot ask would leave the player with a button that
+    // seemed to do nothing: they learn where the picture is.
+    if (!platform::desktopCanBeAsked()) {
+        lang::String text("The picture was saved as ");
+        text += shownPath(kept);
+        text += ". Your desktop could not be asked to show it; set it as your desktop picture in "
+                "your desktop's settings.";
+        tellPlayer(text);
+    }
 }
 
 } // namespace jigsaw

@@ -2,11 +2,13 @@
 // The canvas's work with files: the gallery's puzzle files and thumbnail
 // pictures and the desktop picture's files are read and written away from
 // the canvas's monitor, so that the render thread's frames go on while the
-// disk is slow.
+// disk is slow; and the desktop picture tells the player where it went
+// when no desktop can be asked to show it.
 #include "CanvasFixture.h"
 
 #include "base/PlatformTestSupport.h"
 #include "jigsaw/screens/CompletedDialog.h"
+#include "platform/DesktopPicture.h"
 #include "platform/Spawner.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +268,51 @@ TEST_F(CanvasFiles, AStoppedGalleryEndsWithThePictureInHand) {
     frames(1);
     g->waitForReader();
     EXPECT_EQ(reads.load(), 1);
+}
+
+// Where no desktop the game knows can be asked, the player is told where
+// the picture was saved; where one can, the desktop is asked and nothing is
+// said.
+TEST_F(CanvasFiles, TheDesktopPictureTellsWhereItIsWhenNoDesktopCanBeAsked) {
+    struct Case {
+        const char* desktop;
+        bool asked;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"X-Cinnamon", false},
+        {"KDE", true},
+        {"ubuntu:GNOME", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop ? c.desktop : "(unset)");
+        rebuild();
+        PrivateHome home;
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        RecordingSpawner spawner;
+        completeAPuzzle();
+        press(at(completedDialog(), completedDialog()->desktopButton()));
+        // The rest of the input thread's event, once the monitor is let go.
+        canvas->processEvent();
+        platform::finishDesktopRequests();
+        const std::string picture = home.picture();
+        ASSERT_FALSE(picture.empty()) << "the picture is saved";
+        EXPECT_EQ(platform::desktopCanBeAsked(), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0].text;
+            ASSERT_FALSE(spawner.asked.empty());
+            // The picture that stays is the last one asked for.
+            EXPECT_NE(spawner.asked.back().back().find(picture), std::string::npos)
+                << spawner.asked.back().back();
+        } else {
+            EXPECT_TRUE(spawner.asked.empty());
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].text,
+                      "The picture was saved as " + picture +
+                          ". Your desktop could not be asked to show it; set it as your desktop "
+                          "picture in your desktop's settings.");
+        }
+    }
 }
 
 } // namespace
