@@ -10,7 +10,9 @@
 //   screen update (to the headless display, so the present costs next to
 //   nothing). Its baseline, measured in the same run, is a full repaint of
 //   the table in play with the same pieces. Counter strip_over_full_table,
-//   the ratio of the medians: at most 1.
+//   the ratio of the medians: at most 1. Counter
+//   first_strip_over_full_table: the same for the first frame after the
+//   pieces are handed over again, as at every move of the slider.
 // - BM_PreviewCutAsPlayed: the cut as the game runs it, from the press on
 //   the start button to the first frame of play, with the canvas's real
 //   input and render threads (a frame every 40 ms, its screen update
@@ -241,6 +243,7 @@ void BM_PreviewStripCompose(benchmark::State& state) {
     if (!ready(state, s)) return;
     Driver game(s, Driver::Threads::Off);
     const int pieces = static_cast<int>(state.range(0));
+    std::vector<double> firsts;
     std::vector<double> strips;
     std::vector<double> fulls;
     for (auto _ : state) {
@@ -253,6 +256,16 @@ void BM_PreviewStripCompose(benchmark::State& state) {
         util::RectangleNM strip(preview->getX() + (preview->getWidth() - kStripWidth) / 2,
                                 preview->getY() + (preview->getHeight() - kStripHeight) / 2,
                                 kStripWidth, kStripHeight);
+        {
+            // The pieces handed over again, as at every move of the slider:
+            // the first frame after it draws the outlines anew.
+            lang::Lock canvas(*s.canvas, lang::Lock::NoRef);
+            preview->copyPieces(preview->getSmoothness());
+        }
+        s.canvas->changed(strip);
+        const Clock::time_point first = Clock::now();
+        s.step();
+        firsts.push_back(millisecondsSince(first));
         std::vector<double> these;
         for (int i = 0; i < kFrames; ++i) {
             s.canvas->changed(strip);
@@ -278,6 +291,8 @@ void BM_PreviewStripCompose(benchmark::State& state) {
     state.counters["strip_ms"] = median(strips);
     state.counters["full_table_ms"] = median(fulls);
     state.counters["strip_over_full_table"] = median(strips) / median(fulls);
+    state.counters["first_strip_ms"] = median(firsts);
+    state.counters["first_strip_over_full_table"] = median(firsts) / median(fulls);
 }
 BENCHMARK(BM_PreviewStripCompose)
     ->Arg(250)
