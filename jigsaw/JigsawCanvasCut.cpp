@@ -192,19 +192,23 @@ bool JigsawCanvas::newPuzzle() {
     const util::Dimension area = size();
     const int w = area.width;
     const int h = area.height;
+    if (cutCancelled()) return false;
     int k = 0;
     for (int row = 1; row <= rows; ++row) {
         for (int col = 1; col <= cols; ++col) {
-            if (cutCancelled()) return false;
             // The piece's shape and image are made outside the monitor, so
             // that the frames go on meanwhile; its draws are this thread's.
             auto* piece = new PieceSprite(row, col, true);
             const int y = m_random.getInt(h - PieceSprite::getHeightWithLobe());
             const int x = m_random.getInt(w - PieceSprite::getWidthWithLobe());
+            // One hold of the monitor a piece: it is waited for behind every
+            // frame and screen update, so whether the cut goes on is asked
+            // for the next piece in the same hold.
             Lock canvas(*this, Lock::NoRef);
             piece->setPosition(x, y);
             m_pieces.addElement(piece);
             m_percent.store(static_cast<int>(int64_t{100} * ++k / n), std::memory_order_release);
+            if (k < n && cutCancelled()) return false;
         }
     }
     lang::IntArray order(n);

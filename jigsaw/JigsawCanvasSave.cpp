@@ -131,8 +131,9 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
 
     const int n = static_cast<int>(record.pieces.size());
     for (const SavedPuzzleRecord::Piece& saved : record.pieces) {
-        if (cutCancelled()) return false;
+        // The question and the piece share one hold of the monitor.
         Lock canvas(*this, Lock::NoRef);
+        if (cutCancelled()) return false;
         auto* piece = new PieceSprite(saved.row, saved.col, saved.x, saved.y, saved.group,
                                       saved.quarterTurns * 90);
         if (record.version < 5) piece->setSides(saved.sides.data());

@@ -361,16 +361,40 @@ void PieceSprite::drawShadow(window::Graphics& g) {
     compositor->setAlphaBalance(balance);
 }
 
+void PieceSprite::sideOrigin(int k, int& x, int& y) const {
+    // Each side runs in its own frame: the top and left from the cell's
+    // top-left corner, the right from the top-right, the bottom from the
+    // bottom-left.
+    x = m_x + (k == kRight ? m_sides[kRight].getWidth() : 0);
+    y = m_y + (k == kBottom ? m_sides[kBottom].getHeight() : 0);
+}
+
 void PieceSprite::drawEdges(window::Graphics& g, int smoothness) {
-    const int origin[4][2] = {
-        {0, 0}, {m_sides[kRight].getWidth(), 0}, {0, m_sides[kBottom].getHeight()}, {0, 0}};
     g.beginDrawing();
     for (int k = 0; k < 4; ++k) {
         Side& side = m_sides[k];
-        g.drawBezier(side.getBezierPoints(), side.getBezierCount(), m_x + origin[k][0],
-                     m_y + origin[k][1], 1, smoothness);
+        int x = 0;
+        int y = 0;
+        sideOrigin(k, x, y);
+        g.drawBezier(side.getBezierPoints(), side.getBezierCount(), x, y, 1, smoothness);
     }
     g.endDrawing();
+}
+
+void PieceSprite::addEdgeCorners(int smoothness, CornerBox& box) const {
+    for (int k = 0; k < 4; ++k) {
+        const Side& side = m_sides[k];
+        int x = 0;
+        int y = 0;
+        sideOrigin(k, x, y);
+        window::Graphics::forEachBezierCorner(side.getBezierPoints(), side.getBezierCount(), x, y,
+                                              1, smoothness, [&](int64_t cx, int64_t cy) {
+                                                  box.left = std::min(box.left, cx);
+                                                  box.top = std::min(box.top, cy);
+                                                  box.right = std::max(box.right, cx);
+                                                  box.bottom = std::max(box.bottom, cy);
+                                              });
+    }
 }
 
 } // namespace jigsaw

@@ -115,6 +115,17 @@ public:
     // The four cut lines at the piece's position in g's colour, curves of
     // smoothness segments.
     void drawEdges(window::Graphics& g, int smoothness);
+    // A box of corners, each edge included; empty while left > right.
+    struct CornerBox {
+        int64_t left = INT64_MAX;
+        int64_t top = INT64_MAX;
+        int64_t right = INT64_MIN;
+        int64_t bottom = INT64_MIN;
+        bool isEmpty() const { return left > right || top > bottom; }
+    };
+    // Widens box to hold every corner drawEdges draws its lines through at
+    // smoothness, before g's offset: the lines never leave that box.
+    void addEdgeCorners(int smoothness, CornerBox& box) const;
     // Three quarters of the sprite's width and height about its centre.
     util::RectangleNM getActualBounds();
 
@@ -285,6 +296,8 @@ private:
     void initSprite();
     // Registers this piece in its cell of gPieces.
     void registerPiece();
+    // Where side k (kTop to kLeft) begins: its points are relative to it.
+    void sideOrigin(int k, int& x, int& y) const;
     // The unrotated piece image cut from picture, or null when it cannot be
     // had.
     window::Image* cutImage(window::Image& picture);

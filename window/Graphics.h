@@ -114,6 +114,14 @@ public:
     // single precision exactly as below, because piece outlines (and so the
     // pixels of every piece mask) depend on the rounding.
     static tagPOINT calcBezier(tagPOINT* points, int p, double t, int scale);
+    // The two halves of calcBezier: the weight of each of the p + 1 control
+    // points at t, which depends on t alone, and the point those weights
+    // give. Curves of a fixed smoothness share the weights of each t, so
+    // they are worked out once for all of them.
+    static void bezierBlends(int p, double t, float* blends);
+    static tagPOINT bezierPoint(const tagPOINT* points, int p, const float* blends, int scale);
+    // Control points of the curves the program draws (a side has at most 8).
+    static constexpr int kMaxBezierPoints = 8;
     // Calls visit with each parameter at which a curve is evaluated: t = 0,
     // 1/s, 2/s, ... while below 1, where t accumulates in double precision
     // and the smoothness s is read again for every step, so a change made

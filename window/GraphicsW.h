@@ -45,6 +45,8 @@ public:
     void fillOval(int x, int y, int w, int h) override;
     void fillRect(int x, int y, int w, int h) override;
     void setColor(const Color& c) override;
+    // The colour shapes, lines and text are drawn in.
+    const Color& getColor() const { return m_color; }
     void drawString(const lang::String& s, int x, int y) override;
     void drawBytes(unsigned char* bytes, int offset, int count, int x, int y) override;
     void drawLine(int x1, int y1, int x2, int y2) override;

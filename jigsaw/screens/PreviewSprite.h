@@ -8,6 +8,9 @@
 namespace sprite {
 class SpriteArray;
 }
+namespace window {
+class Image;
+}
 
 namespace jigsaw {
 
@@ -19,6 +22,13 @@ class PieceSprite;
 // the class-wide piece table while the preview still draws the old cut.
 // The outlines are drawn with the smoothness the pieces were cut with,
 // passed to each drawing; the class-wide smoothness is never touched.
+//
+// A large cut has a thousand outlines, and every frame that changes any part
+// of the preview (the progress bar over it while the puzzle is cut) would
+// draw them all again. So they are drawn once per cut and colour into an
+// image of their own, clear but for the outlines' pixels, whose pixels are
+// then set where the frame's clip lets them: the very pixels, in the very
+// colour, the lines would have set.
 //
 // Threads: the canvas calls copyPieces and releasePieces under its monitor
 // (the cut preview's update on the input thread); drawSprite runs in the
@@ -49,14 +59,37 @@ public:
     int getHeldRows() const { return m_heldRows; }
     int getHeldCols() const { return m_heldCols; }
     int getSmoothness() const { return m_smoothness; }
+    // The outlines as last drawn into their own image, and where its top
+    // left lies relative to the preview's; null until a drawing made it,
+    // and again after every new cut.
+    window::Image* getOutlineImage() const { return m_outlines; }
+    int getOutlineX() const { return m_outlinesX; }
+    int getOutlineY() const { return m_outlinesY; }
 
 private:
+    // Each held piece's outline drawn straight into g, as the image holds
+    // them.
+    void drawOutlines(window::Graphics& g);
+    // Sets the pixels of the outline image, where g's clip lets them, in
+    // g's image; false (and nothing drawn) when g is not a context whose
+    // lines land exactly there.
+    bool copyOutlines(window::Graphics& g);
+    // The outline image for lines of the colour rgb: kept, or drawn anew.
+    // Null when there is nothing to draw or no image can be had.
+    window::Image* outlinesIn(uint32_t rgb);
+    void dropOutlines();
+
     // Column by column, as the class-wide table: (row, col) at
     // row + (col - 1) x rows - 1.
     sprite::SpriteArray* m_heldPieces = nullptr;
     int32_t m_heldRows = 0;
     int32_t m_heldCols = 0;
     int32_t m_smoothness = 41;
+    window::Image* m_outlines = nullptr;
+    int32_t m_outlinesX = 0;
+    int32_t m_outlinesY = 0;
+    // 0xRRGGBB of the lines in m_outlines.
+    uint32_t m_outlinesColor = 0;
 };
 
 } // namespace jigsaw

@@ -3,9 +3,13 @@
 
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/PreviewSprite.h"
+#include "platform/Port.h"
+#include "platform/Surface.h"
 #include "util/Region.h"
 #include "window/Color.h"
 #include "window/GraphicsI.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,29 @@ protected:
         for (int row = 1; row <= rows; ++row)
             for (int col = 1; col <= cols; ++col)
                 (new PieceSprite(row, col, false))->setPosition((col - 1) * 40, (row - 1) * 30);
+    }
+
+    // The same with a cut of the caller's, placed as the canvas places
+    // preview pieces.
+    void cutPreview(int rows, int cols, int w, int h, jigsaw::CutStyleT style, int corner) {
+        useCut(w, h, style, corner, false);
+        PieceSprite::setPuzzleSize(rows, cols);
+        util::Random random;
+        random.seed(31);
+        for (int row = 1; row <= rows; ++row)
+            for (int col = 1; col <= cols; ++col)
+                (new PieceSprite(row, col, false))->setPosition((col - 1) * w, (row - 1) * h);
+    }
+
+    // The preview's outlines as it drew them before it kept them: every
+    // held piece's lines, one by one, moved by the preview's position.
+    static void linesOneByOne(PreviewSprite& preview, window::Graphics& g) {
+        g.setOffset(preview.getX(), preview.getY());
+        for (int row = 1; row <= preview.getHeldRows(); ++row)
+            for (int col = 1; col <= preview.getHeldCols(); ++col)
+                if (PieceSprite* piece = preview.getPiece(row, col))
+                    piece->drawEdges(g, preview.getSmoothness());
+        g.setOffset(-preview.getX(), -preview.getY());
     }
 
     // A white canvas and a red pen.
@@ -126,4 +153,130 @@ TEST_F(PreviewSpriteTest, DrawsOutlinesAtItsOwnSmoothness) {
     preview->nextFrame(0, rect, region);
     const std::vector<uint32_t> blank = drawn([](window::Graphics&) {});
     EXPECT_TRUE(drawn([&](window::Graphics& g) { preview->drawSprite(g); }) == blank);
+}
+
+// The outlines the preview keeps in an image of their own are drawn anew for
+// every cut (grid, style, skew, smoothness) and every colour, and each
+// drawing sets exactly the pixels the lines drawn one by one set.
+TEST_F(PreviewSpriteTest, KeptOutlinesFollowEachCutAndColour) {
+    struct Cut {
+        const char* name;
+        int rows, cols, w, h;
+        jigsaw::CutStyleT style;
+        int corner;
+        int smoothness;
+        uint32_t rgb;
+    };
+    const Cut cuts[] = {
+        {"smooth, half skew", 3, 4, 40, 30, jigsaw::CutSmooth, 4, 41, 0xFF0000},
+        {"the same cut in blue", 3, 4, 40, 30, jigsaw::CutSmooth, 4, 41, 0x0000FF},
+        {"a finer grid", 5, 7, 26, 21, jigsaw::CutSmooth, 4, 41, 0x0000FF},
+        {"the same grid at a lower smoothness", 5, 7, 26, 21, jigsaw::CutSmooth, 4, 21, 0x0000FF},
+        {"straight, full skew", 5, 7, 26, 21, jigsaw::CutStraight, 7, 41, 0x0000FF},
+        {"straight, no skew", 5, 7, 26, 21, jigsaw::CutStraight, 0, 41, 0x0000FF},
+        {"jagged, in black", 4, 5, 36, 26, jigsaw::CutJagged, 3, 6, 0x000000},
+    };
+    lang::TRelease<PreviewSprite> preview(new PreviewSprite());
+    preview->setPosition(13, 6);
+    const Cut* last = nullptr;
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        const bool sameCut = last && last->rows == c.rows && last->cols == c.cols &&
+                             last->style == c.style && last->corner == c.corner &&
+                             last->smoothness == c.smoothness;
+        if (!sameCut) {
+            cutPreview(c.rows, c.cols, c.w, c.h, c.style, c.corner);
+            preview->copyPieces(c.smoothness);
+            EXPECT_EQ(preview->getOutlineImage(), nullptr) << "a new cut drops the kept outlines";
+        }
+        last = &c;
+        auto drawn = [&](const std::function<void(window::Graphics&)>& draw) {
+            lang::TRelease<window::Image> image(canvas());
+            lang::TRelease<window::GraphicsI> g(image->getGraphics());
+            g->setColor(window::Color(static_cast<int>(c.rgb)));
+            draw(*g);
+            return pixelsOf(*image);
+        };
+        const std::vector<uint32_t> expected =
+            drawn([&](window::Graphics& g) { linesOneByOne(*preview, g); });
+        ASSERT_GT(std::count(expected.begin(), expected.end(), 0xFF000000u | c.rgb), 200);
+        EXPECT_TRUE(drawn([&](window::Graphics& g) { preview->drawSprite(g); }) == expected);
+
+        window::Image* kept = preview->getOutlineImage();
+        ASSERT_NE(kept, nullptr);
+        const std::vector<uint32_t> keptPixels = pixelsOf(*kept);
+        for (uint32_t p : keptPixels)
+            ASSERT_TRUE(p == 0 || p == (0xFF000000u | c.rgb)) << std::hex << p;
+        // Drawn again, the kept image serves as it is.
+        EXPECT_TRUE(drawn([&](window::Graphics& g) { preview->drawSprite(g); }) == expected);
+        EXPECT_EQ(preview->getOutlineImage(), kept);
+    }
+    preview->releasePieces();
+    EXPECT_EQ(preview->getOutlineImage(), nullptr);
+}
+
+// Through a clip of several parts, moved by the context's offset, hanging
+// over the canvas's edges or wholly off it, the kept outlines set the pixels
+// the lines would, and no other; a context on a window's port gets the lines
+// themselves.
+TEST_F(PreviewSpriteTest, KeptOutlinesAreCutAsTheLinesWouldBe) {
+    cutPreview(3, 4);
+    lang::TRelease<PreviewSprite> preview(new PreviewSprite());
+    preview->copyPieces(41);
+    struct Case {
+        const char* name;
+        int x, y;
+        int offsetX, offsetY;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"inside", 12, 7, 0, 0, false},
+        {"through two strips and a corner", 12, 7, 0, 0, true},
+        {"moved by the offset", 2, 3, 17, -9, true},
+        {"over the left and top edges", -35, -22, 0, 0, false},
+        {"over the right and bottom edges", 90, 50, 0, 0, true},
+        {"wholly off the canvas", 300, 10, 0, 0, false},
+        {"wholly off by the offset", 10, 10, -400, 0, false},
+        // Contexts keep 16-bit coordinates, which wrap around.
+        {"beyond 16-bit coordinates", 10, 10, 65536, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview->setPosition(c.x, c.y);
+        auto drawn = [&](const std::function<void(window::Graphics&)>& draw) {
+            lang::TRelease<window::Image> image(canvas());
+            lang::TRelease<window::GraphicsI> g(image->getGraphics());
+            g->setColor(window::Color(255, 0, 0));
+            g->setOffset(c.offsetX, c.offsetY);
+            if (c.clipped) {
+                util::Region parts;
+                parts.addRect(0, 10, 200, 12);
+                parts.addRect(30, 60, 40, 45);
+                parts.addRect(150, 90, 50, 30);
+                g->clipRgn(parts);
+            }
+            draw(*g);
+            return pixelsOf(*image);
+        };
+        const std::vector<uint32_t> expected =
+            drawn([&](window::Graphics& g) { linesOneByOne(*preview, g); });
+        EXPECT_TRUE(drawn([&](window::Graphics& g) { preview->drawSprite(g); }) == expected);
+    }
+
+    preview->setPosition(12, 7);
+    auto onPort = [&](const std::function<void(window::Graphics&)>& draw) {
+        std::unique_ptr<platform::Surface> surface(platform::Surface::create(200, 120));
+        platform::Port port(*surface);
+        lang::TRelease<window::GraphicsW> g(new window::GraphicsW(port));
+        g->setColor(window::Color(255, 0, 0));
+        draw(*g);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 120; ++y)
+            out.insert(out.end(), surface->row(y), surface->row(y) + 200);
+        return out;
+    };
+    const std::vector<uint32_t> lines =
+        onPort([&](window::Graphics& g) { linesOneByOne(*preview, g); });
+    EXPECT_GT(std::count(lines.begin(), lines.end(), 0xFFFF0000u), 300);
+    EXPECT_TRUE(onPort([&](window::Graphics& g) { preview->drawSprite(g); }) == lines);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,6 +156,41 @@ TEST_F(BezierTest, StartsAtFirstPointAndStaysInsideTheControlPolygon) {
             EXPECT_LE(b.x, scale * maxX + 1);
             EXPECT_GE(b.y, scale * minY - 1);
             EXPECT_LE(b.y, scale * maxY + 1);
+        }
+    }
+}
+
+// Curves of a fixed smoothness are evaluated from weights worked out once
+// per degree and smoothness: their corners are exactly calcBezier's at each
+// parameter, for every degree, for smoothnesses too large to keep weights
+// for, and after more of them than a thread keeps have come and gone.
+TEST_F(BezierTest, FixedSmoothnessCornersAreCalcBezierPoints) {
+    srand(11);
+    const int smoothnesses[] = {41, 1, 6, 10, 21, 25, 34, 40, 50, 0, -3, 7, 41, 5000, 6, 41};
+    for (int smoothness : smoothnesses) {
+        for (int count = 1; count <= 9; ++count) {
+            SCOPED_TRACE(testing::Message()
+                         << "smoothness " << smoothness << ", " << count << " points");
+            std::vector<tagPOINT> points(count);
+            for (tagPOINT& p : points)
+                p = tagPOINT{rand() % 2001 - 1000, rand() % 2001 - 1000};
+            const int scale = 1 + count % 3;
+            const int x = rand() % 200 - 100;
+            const int y = rand() % 200 - 100;
+            std::vector<std::pair<int64_t, int64_t>> expected;
+            expected.emplace_back(int64_t{scale} * (x + points[0].x),
+                                  int64_t{scale} * (y + points[0].y));
+            Graphics::forEachBezierParameter(smoothness, [&](double t) {
+                const tagPOINT b = Graphics::calcBezier(points.data(), count - 1, t, scale);
+                expected.emplace_back(int64_t{scale} * x + b.x, int64_t{scale} * y + b.y);
+            });
+            expected.emplace_back(int64_t{scale} * (x + points.back().x),
+                                  int64_t{scale} * (y + points.back().y));
+            std::vector<std::pair<int64_t, int64_t>> corners;
+            Graphics::forEachBezierCorner(
+                points.data(), count, x, y, scale, smoothness,
+                [&](int64_t cx, int64_t cy) { corners.emplace_back(cx, cy); });
+            EXPECT_EQ(corners, expected);
         }
     }
 }
