@@ -170,6 +170,16 @@ public:
     bool typeof(const char* name) const override;
     static const char* type() { return "FancyHelper"; }
 
+    // The builds of the compositor's vector rows, by the instructions they
+    // need: Baseline runs on any processor. Every compositor uses the best
+    // build the processor runs, chosen at the first draw.
+    enum class RowSet { Baseline, Avx2 };
+    // Tests: every compositor draws with this build from now on. False, and
+    // nothing changes, when the processor cannot run it.
+    static bool useRowSet(RowSet set);
+    // The build in use.
+    static RowSet rowSet();
+
     // Whether any colour balance differs from the neutral 128.
     bool balanceOn() const {
         return redBalance != 128 || greenBalance != 128 || blueBalance != 128;
