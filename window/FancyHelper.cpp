@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/FancyHelper.h"
 
+#include "platform/Region.h"
 #include "platform/Shims.h"
 #include "util/RectangleNM.h"
 #include "window/Image.h"
@@ -448,11 +449,20 @@ template <bool DstAlpha> PEL_AVX2_INLINE __m256i add8(__m256i d, __m256i s, uint
 
 template <bool DstAlpha>
 PEL_AVX2_INLINE void addRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance) {
+    // From a balance of 128 an opaque pixel adds its whole channels.
+    const bool opaqueAddsWhole = balance >= 128;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = load(s + i);
         if (!DstAlpha && allClear(sv)) continue;
-        store(d + i, add8<DstAlpha>(load(d + i), sv, balance));
+        const __m256i dv = load(d + i);
+        if (opaqueAddsWhole && allOpaque(sv)) {
+            __m256i result = _mm256_or_si256(_mm256_adds_epu8(dv, sv), pixels(0xFF000000u));
+            if (DstAlpha) result = _mm256_blendv_epi8(result, sv, emptyPixels(dv));
+            store(d + i, result);
+            continue;
+        }
+        store(d + i, add8<DstAlpha>(dv, sv, balance));
     }
     if (i < n) {
         const __m256i lanes = firstLanes(n - i);
@@ -546,6 +556,21 @@ const Rows& rows() {
         }
     }
     return kBaselineRows;
+}
+
+// The rows for a draw: specialised by destination alpha and balance, so
+// that the common neutral case does no balance arithmetic at all.
+RowFunction rowFor(bool add, bool dstHasAlpha, bool balanced, uint32_t alphaBalance) {
+    if (!balanced && alphaBalance <= kMaxVectorBalance) {
+        const Rows& vectorRows = rows();
+        return add ? (dstHasAlpha ? vectorRows.addOntoAlpha : vectorRows.addOntoOpaque)
+                   : (dstHasAlpha ? vectorRows.drawOntoAlpha : vectorRows.drawOntoOpaque);
+    }
+    if (dstHasAlpha)
+        return add ? (balanced ? addRowScalar<true, true> : addRowScalar<true, false>)
+                   : (balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>);
+    return add ? (balanced ? addRowScalar<false, true> : addRowScalar<false, false>)
+               : (balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>);
 }
 
 } // namespace
@@ -682,28 +707,66 @@ void FancyHelper::composite(Blend blend, int* dst, int dstStrideBytes, int dstWi
     Placement p;
     if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, clip, part, p)) return;
 
-    // The rows are specialised by destination alpha and balance, so the
-    // common neutral case does no balance arithmetic at all.
-    const bool balanced = balanceOn();
-    const bool vector = !balanced && alphaBalance <= kMaxVectorBalance;
-    const bool add = blend == Blend::Add;
-    RowFunction row;
-    if (vector) {
-        const Rows& vectorRows = rows();
-        row = add ? (dstHasAlpha ? vectorRows.addOntoAlpha : vectorRows.addOntoOpaque)
-                  : (dstHasAlpha ? vectorRows.drawOntoAlpha : vectorRows.drawOntoOpaque);
-    } else if (dstHasAlpha) {
-        row = add ? (balanced ? addRowScalar<true, true> : addRowScalar<true, false>)
-                  : (balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>);
-    } else {
-        row = add ? (balanced ? addRowScalar<false, true> : addRowScalar<false, false>)
-                  : (balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>);
-    }
-
+    const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
     for (int64_t r = 0; r < p.height; ++r)
         row(target + static_cast<size_t>(p.y + r) * stride + p.x,
             m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
             static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance);
+}
+
+void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+                       const util::RectangleNM& box, const platform::Region& area,
+                       bool dstHasAlpha) {
+    compositeIn(Blend::Over, dst, dstStrideBytes, dstWidth, dstHeight, x, y, box, area,
+                dstHasAlpha);
+}
+
+void FancyHelper::drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+                          const util::RectangleNM& box, const platform::Region& area,
+                          bool dstHasAlpha) {
+    compositeIn(Blend::Add, dst, dstStrideBytes, dstWidth, dstHeight, x, y, box, area, dstHasAlpha);
+}
+
+void FancyHelper::compositeIn(Blend blend, int* dst, int dstStrideBytes, int dstWidth,
+                              int dstHeight, int x, int y, const util::RectangleNM& box,
+                              const platform::Region& area, bool dstHasAlpha) {
+    if (alphaBalance == 0 || !dst) return;
+    const int64_t stride = dstStrideBytes / 4;
+    auto* target = reinterpret_cast<uint32_t*>(dst);
+    // Each row of each part of the area that the placed source covers, once.
+    // The parts are disjoint, so drawing all the shadow's parts before all
+    // the source's gives what a shadow and a draw part by part give.
+    auto forEachRow = [&](const Placement& p, auto&& drawRow) {
+        const platform::Box placed{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                                   static_cast<int32_t>(p.x + p.width),
+                                   static_cast<int32_t>(p.y + p.height)};
+        area.forEachRectIn(placed, [&](const platform::Box& b) {
+            const int width = b.right - b.left;
+            const uint32_t* from = m_source +
+                                   static_cast<size_t>(p.sy + (b.top - p.y)) * m_sourceStride +
+                                   static_cast<size_t>(p.sx + (b.left - p.x));
+            uint32_t* to = target + static_cast<size_t>(b.top) * stride + b.left;
+            for (int32_t row = b.top; row < b.bottom; ++row) {
+                drawRow(to, from, width);
+                to += stride;
+                from += m_sourceStride;
+            }
+        });
+    };
+    Placement p;
+    if (m_shadowOn && place(stride, dstHeight, int64_t(x) + m_shadowDx, int64_t(y) + m_shadowDy,
+                            box, nullptr, p)) {
+        const ShadowFunction shadowRow =
+            alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRowScalar;
+        forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width) {
+            shadowRow(to, from, width, alphaBalance);
+        });
+    }
+    if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, box, nullptr, p)) return;
+    const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
+    forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width) {
+        row(to, from, width, alphaBalance, redBalance, greenBalance, blueBalance);
+    });
 }
 
 void FancyHelper::drawShadow(int* dst, int dstStridePixels, int dstHeight, int x, int y,

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace platform {
+class Region;
+}
 namespace util {
 class RectangleNM;
 }
@@ -163,6 +166,13 @@ public:
     // Adds the source instead of blending it.
     void drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
                  util::RectangleNM& clip, util::RectangleNM* part, bool dstHasAlpha);
+    // draw and drawAdd within box and only where area (destination
+    // coordinates) lies: the same pixels as one call for each rectangle of
+    // area inside box, with the source placed and its rows chosen once.
+    void draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+              const util::RectangleNM& box, const platform::Region& area, bool dstHasAlpha);
+    void drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+                 const util::RectangleNM& box, const platform::Region& area, bool dstHasAlpha);
     // Darkens the destination under the source's opaque parts.
     void drawShadow(int* dst, int dstStridePixels, int dstHeight, int x, int y,
                     util::RectangleNM& clip, util::RectangleNM* part);
@@ -198,6 +208,9 @@ private:
     void composite(Blend blend, int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x,
                    int y, const util::RectangleNM& clip, const util::RectangleNM* part,
                    bool dstHasAlpha);
+    void compositeIn(Blend blend, int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x,
+                     int y, const util::RectangleNM& box, const platform::Region& area,
+                     bool dstHasAlpha);
     bool place(int64_t dstWidth, int64_t dstHeight, int64_t x, int64_t y,
                const util::RectangleNM& clip, const util::RectangleNM* part, Placement& out) const;
     void shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight, int64_t x, int64_t y,

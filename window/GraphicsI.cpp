@@ -105,24 +105,21 @@ bool GraphicsI::drawImage(Image& image, int x, int y) {
         fancy->draw(dst, stride, width, height, left, top, m_clipBox, nullptr, dstHasAlpha);
         return true;
     }
-    // Rectangle by rectangle of the clip region, so that nothing is drawn
-    // outside it. A canvas's clip holds a rectangle or more per moving
-    // sprite and is drawn through by hundreds of sprites a frame: it is
-    // walked in place, only in the picture's rows, and in as few pieces as
-    // the picture allows.
+    // Only inside the clip region. A canvas's clip holds a rectangle or more
+    // per moving sprite and is drawn through by hundreds of sprites a frame:
+    // it is walked in place, only in the picture's rows, and in as few
+    // pieces as the picture allows, the picture placed once for all.
     const int w = image.getWidth();
     const int h = image.getHeight();
     if (w <= 0 || h <= 0) return true;
     const platform::Box picture{cut(left), cut(top), cut(int64_t{left} + w), cut(int64_t{top} + h)};
     if (picture.right <= picture.left || picture.bottom <= picture.top) return true;
-    util::RectangleNM area;
-    m_clip.forEachRectIn(picture, [&](const platform::Box& b) {
-        area.reshape(b.left, b.top, b.right - b.left, b.bottom - b.top);
-        if (m_drawMode == 1)
-            fancy->drawAdd(dst, stride, width, height, left, top, area, nullptr, dstHasAlpha);
-        else
-            fancy->draw(dst, stride, width, height, left, top, area, nullptr, dstHasAlpha);
-    });
+    const util::RectangleNM box(picture.left, picture.top, picture.right - picture.left,
+                                picture.bottom - picture.top);
+    if (m_drawMode == 1)
+        fancy->drawAdd(dst, stride, width, height, left, top, box, m_clip, dstHasAlpha);
+    else
+        fancy->draw(dst, stride, width, height, left, top, box, m_clip, dstHasAlpha);
     return true;
 }
 
