@@ -144,6 +144,33 @@ void GraphicsI::fillRect(int x, int y, int w, int h) {
     fancy->fillRect(dst, m_image->getImageBufferWidth() / 4, m_image->getHeight(), value, area);
 }
 
+void GraphicsI::fillRectInClip(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    createDC();
+    if (!m_dc) {
+        Graphics::fillRectInClip(x, y, w, h);
+        return;
+    }
+    // The clip walked in place and in as few pieces as its rows allow: a
+    // canvas fills beneath a clip of many small rectangles every frame.
+    const util::RectangleNM area =
+        m_clipBox.intersection(util::RectangleNM(add(x, m_offsetX), add(y, m_offsetY), w, h));
+    if (area.width <= 0 || area.height <= 0) return;
+    auto* dst = reinterpret_cast<int*>(m_image->getImageBuffer());
+    if (!dst) return;
+    FancyHelper* fancy = getFancyHelper();
+    const int value = fancy->getPixelValue(m_color.getRed(), m_color.getGreen(), m_color.getBlue());
+    const int stride = m_image->getImageBufferWidth() / 4;
+    const int height = m_image->getHeight();
+    util::RectangleNM part;
+    m_clip.forEachRectIn(
+        platform::Box{area.x, area.y, add(area.x, area.width), add(area.y, area.height)},
+        [&](const platform::Box& b) {
+            part.reshape(b.left, b.top, b.right - b.left, b.bottom - b.top);
+            fancy->fillRect(dst, stride, height, value, part);
+        });
+}
+
 uint32_t* GraphicsI::pixelAt(int x, int y) {
     unsigned char* pixels = m_image->getImageBuffer();
     if (!pixels) return nullptr;
