@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The compositor against memcpy of the same bytes, measured in the same run:
-// a 256 x 256 sprite drawn with alpha onto a 1024 x 768 canvas.
+// a 256 x 256 sprite drawn with alpha onto a 1024 x 768 canvas. The copy of
+// the same rows (each row of the sprite copied where the compositor draws
+// it) is the baseline to divide by; the copy of one block of the same size
+// is the fastest that memory goes.
 #include "util/RectangleNM.h"
 #include "window/FancyHelper.h"
 #include "window/Image.h"
@@ -92,8 +95,27 @@ void BM_MemcpySpriteBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kSpriteBytes);
 }
 
+void BM_MemcpySpriteRows(benchmark::State& state) {
+    window::Image* sprite = makeSprite(Piece);
+    window::Image* canvas = makeCanvas();
+    const auto* from = reinterpret_cast<const unsigned char*>(sprite->getImageBuffer());
+    auto* to = reinterpret_cast<unsigned char*>(canvas->getImageBuffer());
+    const int64_t fromStride = sprite->getImageBufferWidth();
+    const int64_t toStride = canvas->getImageBufferWidth();
+    for (auto _ : state) {
+        for (int y = 0; y < kSprite; ++y)
+            std::memcpy(to + (200 + y) * toStride + 300 * 4, from + y * fromStride, kSprite * 4);
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+    canvas->release();
+    sprite->release();
+}
+
 } // namespace
 
 BENCHMARK(BM_MemcpySpriteBytes);
+BENCHMARK(BM_MemcpySpriteRows);
 BENCHMARK(BM_DrawAlpha)->Arg(Piece)->Arg(Translucent);
 BENCHMARK(BM_DrawAdd)->Arg(Piece)->Arg(Translucent);
