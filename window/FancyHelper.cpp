@@ -128,7 +128,7 @@ PEL_INLINE U32x8 addSaturated(U32x8 d, U32x8 add) {
 // One row, any parameters, pixel by pixel: the table of draw.
 template <bool DstAlpha, bool Balanced>
 PEL_INLINE void drawRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr,
-                              int kg, int kb) {
+                              int kg, int kb, int = 0) {
     for (int i = 0; i < n; ++i) {
         const uint32_t sp = s[i];
         const uint32_t aa = effectiveAlpha(sp >> 24, alphaBalance);
@@ -202,18 +202,18 @@ void fillRow(uint32_t* d, int64_t n, uint32_t value) {
 }
 
 void drawRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int,
-                              int, int) {
+                              int, int, int) {
     drawRowNeutral<false>(d, s, n, alphaBalance);
 }
 
 void drawRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
-                             int) {
+                             int, int) {
     drawRowNeutral<true>(d, s, n, alphaBalance);
 }
 
 template <bool DstAlpha, bool Balanced>
 PEL_INLINE void addRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr,
-                             int kg, int kb) {
+                             int kg, int kb, int = 0) {
     for (int i = 0; i < n; ++i) {
         const uint32_t sp = s[i];
         const uint32_t dp = d[i];
@@ -263,16 +263,17 @@ PEL_INLINE void addRowNeutral(uint32_t* d, const uint32_t* s, int n, uint32_t al
 }
 
 void addRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
-                             int) {
+                             int, int) {
     addRowNeutral<false>(d, s, n, alphaBalance);
 }
 
 void addRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
-                            int) {
+                            int, int) {
     addRowNeutral<true>(d, s, n, alphaBalance);
 }
 
-PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
+PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance,
+                                int = 0) {
     for (int i = 0; i < n; ++i) {
         const int f = shadowFactor(s[i] >> 24, alphaBalance);
         if (f > 0) d[i] = shadowPixel(d[i], f);
@@ -280,7 +281,7 @@ PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t 
 }
 
 // c + ((f x -c) >> 8) is (c x (256 - f)) >> 8: the blend towards black.
-void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
+void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         if (allClear(summarise(s + i))) continue;
@@ -295,9 +296,12 @@ void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalanc
     shadowRowScalar(d + i, s + i, n - i, alphaBalance);
 }
 
-using RowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int);
+// A row function's arguments: destination, source, width, the balances,
+// and the source column of the row's first pixel (which the AVX2 rows
+// align their blocks to).
+using RowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int, int);
 using FillFunction = void (*)(uint32_t*, int64_t, uint32_t);
-using ShadowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
+using ShadowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int);
 
 // One build of the vector rows: the neutral draw and additive draw onto
 // destinations without and with alpha, the shadow and the plain fill. The
@@ -363,6 +367,15 @@ PEL_AVX2_INLINE __m256i emptyPixels(__m256i d) {
     return _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), _mm256_setzero_si256());
 }
 
+// How many pixels the first block of a row takes: up to the next source
+// column that is a multiple of eight. Every block then covers the same
+// eight pixels of the source however it is cut, so that the wholly opaque
+// and wholly clear blocks inside a picture take their shortcuts when a
+// dirty area cuts the picture anywhere, not only when it is drawn whole.
+PEL_AVX2_INLINE int headOf(int n, int column) {
+    return std::min(n, (8 - (column & 7)) & 7);
+}
+
 // Each source pixel's alpha, times the balance >> shift, in both 16-bit
 // halves of its lane. alpha x balance fits 16 bits for balances up to
 // kMaxVectorBalance.
@@ -414,10 +427,14 @@ template <bool DstAlpha> PEL_AVX2_INLINE __m256i draw8(__m256i d, __m256i s, uin
 }
 
 template <bool DstAlpha>
-PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance) {
+PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
     // From a balance of 128 an opaque pixel is copied whatever lies below.
     const bool opaqueCopies = balance >= 128;
-    int i = 0;
+    int i = headOf(n, column);
+    if (i > 0) {
+        const __m256i lanes = firstLanes(i);
+        storeFirst(d, lanes, draw8<DstAlpha>(loadFirst(d, lanes), loadFirst(s, lanes), balance));
+    }
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = load(s + i);
         if (allClear(sv)) continue;
@@ -448,10 +465,14 @@ template <bool DstAlpha> PEL_AVX2_INLINE __m256i add8(__m256i d, __m256i s, uint
 }
 
 template <bool DstAlpha>
-PEL_AVX2_INLINE void addRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance) {
+PEL_AVX2_INLINE void addRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
     // From a balance of 128 an opaque pixel adds its whole channels.
     const bool opaqueAddsWhole = balance >= 128;
-    int i = 0;
+    int i = headOf(n, column);
+    if (i > 0) {
+        const __m256i lanes = firstLanes(i);
+        storeFirst(d, lanes, add8<DstAlpha>(loadFirst(d, lanes), loadFirst(s, lanes), balance));
+    }
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = load(s + i);
         if (!DstAlpha && allClear(sv)) continue;
@@ -480,27 +501,31 @@ PEL_AVX2_INLINE __m256i shadow8(__m256i d, __m256i s, uint32_t balance) {
 }
 
 PEL_AVX2 void drawRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                                int) {
-    drawRow<false>(d, s, n, balance);
+                                int, int column) {
+    drawRow<false>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void drawRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                               int) {
-    drawRow<true>(d, s, n, balance);
+                               int, int column) {
+    drawRow<true>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void addRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                               int) {
-    addRow<false>(d, s, n, balance);
+                               int, int column) {
+    addRow<false>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void addRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                              int) {
-    addRow<true>(d, s, n, balance);
+                              int, int column) {
+    addRow<true>(d, s, n, balance, column);
 }
 
-PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance) {
-    int i = 0;
+PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
+    int i = headOf(n, column);
+    if (i > 0) {
+        const __m256i lanes = firstLanes(i);
+        storeFirst(d, lanes, shadow8(loadFirst(d, lanes), loadFirst(s, lanes), balance));
+    }
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = load(s + i);
         if (allClear(sv)) continue;
@@ -711,7 +736,8 @@ void FancyHelper::composite(Blend blend, int* dst, int dstStrideBytes, int dstWi
     for (int64_t r = 0; r < p.height; ++r)
         row(target + static_cast<size_t>(p.y + r) * stride + p.x,
             m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
-            static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance);
+            static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance,
+            static_cast<int>(p.sx));
 }
 
 void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
@@ -742,12 +768,13 @@ void FancyHelper::compositeIn(Blend blend, int* dst, int dstStrideBytes, int dst
                                    static_cast<int32_t>(p.y + p.height)};
         area.forEachRectIn(placed, [&](const platform::Box& b) {
             const int width = b.right - b.left;
+            const int column = static_cast<int>(p.sx + (b.left - p.x));
             const uint32_t* from = m_source +
                                    static_cast<size_t>(p.sy + (b.top - p.y)) * m_sourceStride +
                                    static_cast<size_t>(p.sx + (b.left - p.x));
             uint32_t* to = target + static_cast<size_t>(b.top) * stride + b.left;
             for (int32_t row = b.top; row < b.bottom; ++row) {
-                drawRow(to, from, width);
+                drawRow(to, from, width, column);
                 to += stride;
                 from += m_sourceStride;
             }
@@ -758,14 +785,14 @@ void FancyHelper::compositeIn(Blend blend, int* dst, int dstStrideBytes, int dst
                             box, nullptr, p)) {
         const ShadowFunction shadowRow =
             alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRowScalar;
-        forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width) {
-            shadowRow(to, from, width, alphaBalance);
+        forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width, int column) {
+            shadowRow(to, from, width, alphaBalance, column);
         });
     }
     if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, box, nullptr, p)) return;
     const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
-    forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width) {
-        row(to, from, width, alphaBalance, redBalance, greenBalance, blueBalance);
+    forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width, int column) {
+        row(to, from, width, alphaBalance, redBalance, greenBalance, blueBalance, column);
     });
 }
 
@@ -783,7 +810,7 @@ void FancyHelper::shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight,
     for (int64_t r = 0; r < p.height; ++r)
         row(dst + static_cast<size_t>(p.y + r) * stridePixels + p.x,
             m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
-            static_cast<int>(p.width), alphaBalance);
+            static_cast<int>(p.width), alphaBalance, static_cast<int>(p.sx));
 }
 
 bool FancyHelper::useRowSet(RowSet set) {

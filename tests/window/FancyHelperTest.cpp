@@ -519,7 +519,9 @@ TEST(Compositor, FastLoopsMatchTheReferenceBitForBit) {
 // rows, done apart from the blocks of eight, and up to five blocks) at
 // unaligned places, with random alphas and runs of equal alpha, against the
 // reference. The source is exactly one row, so that a read past its end
-// shows under the address sanitiser.
+// shows under the address sanitiser, and the clip cuts it at any column, as
+// a dirty area does: the AVX2 rows start their blocks at the source's
+// columns that are multiples of eight.
 TEST(Compositor, EveryRowBuildMatchesTheReferenceBitForBit) {
     // The build the processor chose is put back however the test ends.
     struct Restore {
@@ -570,7 +572,8 @@ TEST(Compositor, EveryRowBuildMatchesTheReferenceBitForBit) {
                 std::vector<uint32_t> background(static_cast<size_t>(dw));
                 for (uint32_t& p : background)
                     p = (randomAlpha(true) << 24) | (rng.next() & 0xFFFFFF);
-                util::RectangleNM clip(0, 0, dw, 1);
+                const int cut = static_cast<int>(rng.next() % 10);
+                util::RectangleNM clip(x + cut, 0, dw, 1);
                 for (const Params& p : params) {
                     for (bool dstAlpha : {false, true}) {
                         for (Op op : {Op::Draw, Op::Add, Op::Shadow}) {
@@ -590,7 +593,7 @@ TEST(Compositor, EveryRowBuildMatchesTheReferenceBitForBit) {
                             for (int px = 0; px < dw; ++px) {
                                 const uint32_t before = background[static_cast<size_t>(px)];
                                 uint32_t want = before;
-                                if (px >= x && px < x + w) {
+                                if (px >= x + cut && px < x + w) {
                                     const uint32_t s = source[static_cast<size_t>(px - x)];
                                     want = op == Op::Draw  ? refDraw(before, s, p, dstAlpha)
                                            : op == Op::Add ? refAdd(before, s, p, dstAlpha)
@@ -600,8 +603,8 @@ TEST(Compositor, EveryRowBuildMatchesTheReferenceBitForBit) {
                                     << "build " << static_cast<int>(set) << " op "
                                     << static_cast<int>(op) << " alpha " << p.alpha << " balance "
                                     << p.k[0] << "/" << p.k[1] << "/" << p.k[2]
-                                    << (dstAlpha ? " dst alpha" : "") << " width " << w << " at "
-                                    << px << ", source "
+                                    << (dstAlpha ? " dst alpha" : "") << " width " << w << " cut "
+                                    << cut << " at " << px << ", source "
                                     << (px >= x && px < x + w
                                             ? hex(source[static_cast<size_t>(px - x)])
                                             : "none")
