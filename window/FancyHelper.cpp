@@ -502,22 +502,42 @@ PEL_AVX2_INLINE __m256i shadow8(__m256i d, __m256i s, uint32_t balance) {
 
 PEL_AVX2 void drawRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
                                 int, int column) {
-    drawRow<false>(d, s, n, balance, column);
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        drawRow<false>(d, s, n, 128, column);
+    else
+        drawRow<false>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void drawRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
                                int, int column) {
-    drawRow<true>(d, s, n, balance, column);
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        drawRow<true>(d, s, n, 128, column);
+    else
+        drawRow<true>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void addRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
                                int, int column) {
-    addRow<false>(d, s, n, balance, column);
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        addRow<false>(d, s, n, 128, column);
+    else
+        addRow<false>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void addRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
                               int, int column) {
-    addRow<true>(d, s, n, balance, column);
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        addRow<true>(d, s, n, 128, column);
+    else
+        addRow<true>(d, s, n, balance, column);
 }
 
 PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
