@@ -325,9 +325,10 @@ constexpr Rows kBaselineRows{drawRowNeutralOntoOpaque, drawRowNeutralOntoAlpha,
 // The AVX2 build, in intrinsics: the same arithmetic in fewer steps, and
 // the last pixels of a row (fewer than eight) in one masked step instead of
 // one at a time. Rows cut by a canvas's dirty area are short, so their ends
-// are a large part of the work. GCC ends each of these functions by
-// clearing the upper halves of the vector registers (vzeroupper): left in
-// use, they slow every legacy SSE instruction the thread runs afterwards.
+// are a large part of the work. Each of these functions ends by clearing
+// the upper halves of the vector registers (vzeroupper), which GCC does
+// only when it optimises: left in use, they slow every legacy SSE
+// instruction the thread runs afterwards.
 namespace avx2 {
 
 #define PEL_AVX2 __attribute__((target("avx2")))
@@ -508,6 +509,7 @@ PEL_AVX2 void drawRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t 
         drawRow<false>(d, s, n, 128, column);
     else
         drawRow<false>(d, s, n, balance, column);
+    _mm256_zeroupper();
 }
 
 PEL_AVX2 void drawRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
@@ -518,6 +520,7 @@ PEL_AVX2 void drawRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t b
         drawRow<true>(d, s, n, 128, column);
     else
         drawRow<true>(d, s, n, balance, column);
+    _mm256_zeroupper();
 }
 
 PEL_AVX2 void addRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
@@ -528,6 +531,7 @@ PEL_AVX2 void addRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t b
         addRow<false>(d, s, n, 128, column);
     else
         addRow<false>(d, s, n, balance, column);
+    _mm256_zeroupper();
 }
 
 PEL_AVX2 void addRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
@@ -538,6 +542,7 @@ PEL_AVX2 void addRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t ba
         addRow<true>(d, s, n, 128, column);
     else
         addRow<true>(d, s, n, balance, column);
+    _mm256_zeroupper();
 }
 
 PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
@@ -556,6 +561,7 @@ PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance,
         storeFirst(d + i, lanes,
                    shadow8(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
     }
+    _mm256_zeroupper();
 }
 
 PEL_AVX2 void fillRow(uint32_t* d, int64_t n, uint32_t value) {
@@ -564,6 +570,7 @@ PEL_AVX2 void fillRow(uint32_t* d, int64_t n, uint32_t value) {
     for (; i + 8 <= n; i += 8)
         store(d + i, v);
     if (i < n) storeFirst(d + i, firstLanes(static_cast<int>(n - i)), v);
+    _mm256_zeroupper();
 }
 
 } // namespace avx2
