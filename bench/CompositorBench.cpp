@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The compositor against memcpy of the same bytes, measured in the same run:
-// a 256 x 256 sprite drawn with alpha onto a 1024 x 768 canvas.
+// a 256 x 256 sprite drawn with alpha onto a 1024 x 768 canvas. The copy of
+// the same rows (each row of the sprite copied where the compositor draws
+// it) is the baseline to divide by; the copy of one block of the same size
+// is the fastest that memory goes.
 #include "util/RectangleNM.h"
 #include "window/FancyHelper.h"
 #include "window/Image.h"
@@ -20,6 +23,7 @@ constexpr int kCanvasHeight = 768;
 constexpr int64_t kSpriteBytes = int64_t(kSprite) * kSprite * 4;
 
 enum Content { Piece, Translucent };
+enum Effect { Plain, Add, Shadow, Faded };
 
 // Piece: an opaque disc with a soft 3-pixel rim on a transparent ground,
 // like a puzzle piece. Translucent: every pixel's alpha between 1 and 254,
@@ -53,17 +57,23 @@ window::Image* makeCanvas() {
     return canvas;
 }
 
-void compositorRun(benchmark::State& state, bool add) {
+// The faded draw is a picture fading in or out (the completion picture):
+// every pixel at part of its alpha. The shadow darkens the canvas under
+// the sprite's alpha.
+void compositorRun(benchmark::State& state, Effect effect) {
     window::Image* sprite = makeSprite(static_cast<Content>(state.range(0)));
     window::Image* canvas = makeCanvas();
     window::FancyHelper fancy;
     fancy.setImage(*sprite);
+    if (effect == Faded) fancy.setColorBalance(70, 128, 128, 128);
     util::RectangleNM clip(0, 0, kCanvasWidth, kCanvasHeight);
     int* dst = reinterpret_cast<int*>(canvas->getImageBuffer());
     const int stride = canvas->getImageBufferWidth();
     for (auto _ : state) {
-        if (add)
+        if (effect == Add)
             fancy.drawAdd(dst, stride, kCanvasWidth, kCanvasHeight, 300, 200, clip, nullptr, false);
+        else if (effect == Shadow)
+            fancy.drawShadow(dst, stride / 4, kCanvasHeight, 300, 200, clip, nullptr);
         else
             fancy.draw(dst, stride, kCanvasWidth, kCanvasHeight, 300, 200, clip, nullptr, false);
         benchmark::DoNotOptimize(dst);
@@ -76,10 +86,16 @@ void compositorRun(benchmark::State& state, bool add) {
 }
 
 void BM_DrawAlpha(benchmark::State& state) {
-    compositorRun(state, false);
+    compositorRun(state, Plain);
 }
 void BM_DrawAdd(benchmark::State& state) {
-    compositorRun(state, true);
+    compositorRun(state, Add);
+}
+void BM_DrawShadow(benchmark::State& state) {
+    compositorRun(state, Shadow);
+}
+void BM_DrawFaded(benchmark::State& state) {
+    compositorRun(state, Faded);
 }
 
 void BM_MemcpySpriteBytes(benchmark::State& state) {
@@ -92,8 +108,29 @@ void BM_MemcpySpriteBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kSpriteBytes);
 }
 
+void BM_MemcpySpriteRows(benchmark::State& state) {
+    window::Image* sprite = makeSprite(Piece);
+    window::Image* canvas = makeCanvas();
+    const auto* from = reinterpret_cast<const unsigned char*>(sprite->getImageBuffer());
+    auto* to = reinterpret_cast<unsigned char*>(canvas->getImageBuffer());
+    const int64_t fromStride = sprite->getImageBufferWidth();
+    const int64_t toStride = canvas->getImageBufferWidth();
+    for (auto _ : state) {
+        for (int y = 0; y < kSprite; ++y)
+            std::memcpy(to + (200 + y) * toStride + 300 * 4, from + y * fromStride, kSprite * 4);
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+    canvas->release();
+    sprite->release();
+}
+
 } // namespace
 
 BENCHMARK(BM_MemcpySpriteBytes);
+BENCHMARK(BM_MemcpySpriteRows);
 BENCHMARK(BM_DrawAlpha)->Arg(Piece)->Arg(Translucent);
 BENCHMARK(BM_DrawAdd)->Arg(Piece)->Arg(Translucent);
+BENCHMARK(BM_DrawShadow)->Arg(Piece)->Arg(Translucent);
+BENCHMARK(BM_DrawFaded)->Arg(Piece)->Arg(Translucent);

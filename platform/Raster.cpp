@@ -337,8 +337,7 @@ void copyPixels(const PixelBuffer& src, const Box& srcRect, const PixelBuffer& d
     const int64_t sb = std::min<int64_t>(srcRect.bottom, src.height);
     if (sl >= sr || st >= sb) return;
     const int64_t dl = int64_t{dstX} + (sl - srcRect.left), dt = int64_t{dstY} + (st - srcRect.top);
-    Clipper clipper(dst, clip);
-    if (clipper.isEmpty()) return;
+    if (dst.isEmpty()) return;
 
     PixelBuffer from = src;
     int64_t fromLeft = sl, fromTop = st;
@@ -358,17 +357,25 @@ void copyPixels(const PixelBuffer& src, const Box& srcRect, const PixelBuffer& d
     }
 
     const int64_t dr = dl + (sr - sl), db = dt + (sb - st);
-    for (const Box& b : clipper.rects()) {
-        const int64_t left = std::max<int64_t>(b.left, dl), right = std::min<int64_t>(b.right, dr);
-        const int64_t top = std::max<int64_t>(b.top, dt), bottom = std::min<int64_t>(b.bottom, db);
-        if (left >= right) continue;
-        for (int64_t y = top; y < bottom; ++y) {
-            const uint32_t* s =
-                from.row(static_cast<int32_t>(fromTop + (y - dt))) + fromLeft + (left - dl);
-            std::memcpy(dst.row(static_cast<int32_t>(y)) + left, s,
-                        static_cast<size_t>(right - left) * sizeof(uint32_t));
+    // Only the part of the clip the copy lands on, walked in place: a
+    // canvas's update copies a clip of many small rectangles.
+    const int64_t tl = std::max<int64_t>(dl, 0), tt = std::max<int64_t>(dt, 0);
+    const int64_t tr = std::min<int64_t>(dr, dst.width), tb = std::min<int64_t>(db, dst.height);
+    if (tl >= tr || tt >= tb) return;
+    const Box target{static_cast<int32_t>(tl), static_cast<int32_t>(tt), static_cast<int32_t>(tr),
+                     static_cast<int32_t>(tb)};
+    auto copyRows = [&](const Box& b) {
+        for (int32_t y = b.top; y < b.bottom; ++y) {
+            const uint32_t* s = from.row(static_cast<int32_t>(fromTop + (y - dt))) + fromLeft +
+                                (int64_t{b.left} - dl);
+            std::memcpy(dst.row(y) + b.left, s,
+                        static_cast<size_t>(b.right - b.left) * sizeof(uint32_t));
         }
-    }
+    };
+    if (clip)
+        clip->forEachRectIn(target, copyRows);
+    else
+        copyRows(target);
 }
 
 bool walkRegion(const Region& region, const std::function<bool(const Box&)>& visit) {

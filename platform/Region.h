@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace platform {
 
@@ -63,8 +64,10 @@ public:
     // through a clip of many parts is drawn in as few pieces as its own
     // rows allow.
     template <class Visit> void forEachRectIn(const Box& box, Visit&& visit) const {
+        using Visitor = std::remove_reference_t<Visit>;
         walkIn(
-            box, [](void* v, const Box& b) { (*static_cast<Visit*>(v))(b); }, &visit);
+            box, [](void* v, const Box& b) { (*static_cast<Visitor*>(v))(b); },
+            const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
 private:

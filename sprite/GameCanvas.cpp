@@ -287,19 +287,12 @@ void GameCanvas::redraw() {
         if (m_dirtyRect.width > 0) {
             g->clipRect(m_dirtyRect.x, m_dirtyRect.y, m_dirtyRect.width, m_dirtyRect.height);
             g->clipRgn(m_dirtyRegion);
-            // Filled rectangle by rectangle of the region: a fill is bound
-            // by the clip rectangle alone, and filling all of the dirty
-            // rectangle would wipe pixels between the changed areas that
-            // no layer redraws.
-            if (m_fillBackground) {
-                const platform::Region* area = m_dirtyRegion.getHandle();
-                int n = 0;
-                const platform::Box* boxes = area ? area->rects(n) : nullptr;
-                for (int i = 0; i < n; ++i) {
-                    const platform::Box& b = boxes[i];
-                    g->fillRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
-                }
-            }
+            // Only inside the region: a fill is bound by the clip rectangle
+            // alone, and filling all of the dirty rectangle would wipe
+            // pixels between the changed areas that no layer redraws.
+            if (m_fillBackground)
+                g->fillRectInClip(m_dirtyRect.x, m_dirtyRect.y, m_dirtyRect.width,
+                                  m_dirtyRect.height);
         }
         // After the first few layers the region answers through its lookup,
         // in a few steps for a layer however far from the area it lies.

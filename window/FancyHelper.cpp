@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "window/FancyHelper.h"
 
+#include "platform/Region.h"
 #include "platform/Shims.h"
 #include "util/RectangleNM.h"
 #include "window/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace window {
 
@@ -14,31 +20,22 @@ using namespace blend;
 
 namespace {
 
-// Eight pixels at a time in the compiler's plain vector types (no
-// instruction-set intrinsics); the row functions are built twice, for AVX2
-// and for the baseline, and the loader picks one for the machine.
+// Two builds of the row functions: the baseline below, eight pixels at a
+// time in the compiler's plain vector types (no instruction-set intrinsics,
+// so any processor runs it: SSE2 on x86-64), and an AVX2 build further down.
+// The rows of the best build the processor runs are chosen at the first
+// draw (rows()).
 //
-// The blend works on two channels per 32-bit lane, each in its own 16-bit
-// half: d x (256 - a) + s x a never exceeds 255 x 256, so the halves never
-// carry into each other, and (d x (256 - a) + s x a) >> 8 equals
-// lerp(d, s, a) exactly.
+// The baseline's blend works on two channels per 32-bit lane, each in its
+// own 16-bit half: d x (256 - a) + s x a never exceeds 255 x 256, so the
+// halves never carry into each other, and (d x (256 - a) + s x a) >> 8
+// equals lerp(d, s, a) exactly.
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
 typedef uint8_t U8x32 __attribute__((vector_size(32)));
 
-// The clone chooser runs while the program is being loaded, before a
-// ThreadSanitizer runtime could follow it, so thread-checked builds keep one
-// version.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define PEL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PEL_ROW_CLONES
-#endif
-// Everything below is inlined into the row functions, so that each build of
-// a row function gets its own instructions; no vector crosses a call, which
-// is why the vector calling convention does not matter here. The scalar
-// tails too: the AVX2 build would end in a jump to them that skips its
-// vzeroupper, and every SSE instruction after that, anywhere, runs slowly.
+// Everything below is inlined into the row functions, the scalar tails too,
+// so that each row function is one piece of straight code.
 #define PEL_INLINE inline __attribute__((always_inline))
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -131,7 +128,7 @@ PEL_INLINE U32x8 addSaturated(U32x8 d, U32x8 add) {
 // One row, any parameters, pixel by pixel: the table of draw.
 template <bool DstAlpha, bool Balanced>
 PEL_INLINE void drawRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr,
-                              int kg, int kb) {
+                              int kg, int kb, int = 0) {
     for (int i = 0; i < n; ++i) {
         const uint32_t sp = s[i];
         const uint32_t aa = effectiveAlpha(sp >> 24, alphaBalance);
@@ -195,7 +192,7 @@ PEL_INLINE void drawRowNeutral(uint32_t* d, const uint32_t* s, int n, uint32_t a
 
 // One row of a plain fill, eight pixels a store: the fills under the
 // changed areas of a frame are short rows, many of them.
-PEL_ROW_CLONES void fillRow(uint32_t* d, int64_t n, uint32_t value) {
+void fillRow(uint32_t* d, int64_t n, uint32_t value) {
     const U32x8 v = U32x8{} + value;
     int64_t i = 0;
     for (; i + 8 <= n; i += 8)
@@ -204,19 +201,19 @@ PEL_ROW_CLONES void fillRow(uint32_t* d, int64_t n, uint32_t value) {
         d[i] = value;
 }
 
-PEL_ROW_CLONES void drawRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n,
-                                             uint32_t alphaBalance, int, int, int) {
+void drawRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int,
+                              int, int, int) {
     drawRowNeutral<false>(d, s, n, alphaBalance);
 }
 
-PEL_ROW_CLONES void drawRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n,
-                                            uint32_t alphaBalance, int, int, int) {
+void drawRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
+                             int, int) {
     drawRowNeutral<true>(d, s, n, alphaBalance);
 }
 
 template <bool DstAlpha, bool Balanced>
 PEL_INLINE void addRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int kr,
-                             int kg, int kb) {
+                             int kg, int kb, int = 0) {
     for (int i = 0; i < n; ++i) {
         const uint32_t sp = s[i];
         const uint32_t dp = d[i];
@@ -265,17 +262,18 @@ PEL_INLINE void addRowNeutral(uint32_t* d, const uint32_t* s, int n, uint32_t al
     addRowScalar<DstAlpha, false>(d + i, s + i, n - i, alphaBalance, 128, 128, 128);
 }
 
-PEL_ROW_CLONES void addRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n,
-                                            uint32_t alphaBalance, int, int, int) {
+void addRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
+                             int, int) {
     addRowNeutral<false>(d, s, n, alphaBalance);
 }
 
-PEL_ROW_CLONES void addRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n,
-                                           uint32_t alphaBalance, int, int, int) {
+void addRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
+                            int, int) {
     addRowNeutral<true>(d, s, n, alphaBalance);
 }
 
-PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
+PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance,
+                                int = 0) {
     for (int i = 0; i < n; ++i) {
         const int f = shadowFactor(s[i] >> 24, alphaBalance);
         if (f > 0) d[i] = shadowPixel(d[i], f);
@@ -283,7 +281,7 @@ PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t 
 }
 
 // c + ((f x -c) >> 8) is (c x (256 - f)) >> 8: the blend towards black.
-PEL_ROW_CLONES void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
+void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         if (allClear(summarise(s + i))) continue;
@@ -298,29 +296,334 @@ PEL_ROW_CLONES void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint3
     shadowRowScalar(d + i, s + i, n - i, alphaBalance);
 }
 
-using RowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int);
+// A row function's arguments: destination, source, width, the balances,
+// and the source column of the row's first pixel (which the AVX2 rows
+// align their blocks to).
+using RowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int, int);
+using FillFunction = void (*)(uint32_t*, int64_t, uint32_t);
+using ShadowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int);
 
-// The AVX2 builds of the row functions return with the upper halves of the
-// vector registers still in use: GCC 12 emits no vzeroupper in them. Every
-// legacy SSE instruction the thread runs afterwards (the C library's pow,
-// the float maths of outlines and masks) then pays for that state, which
-// made cutting a puzzle on a thread that had just drawn half as slow again.
-// The state is cleared once the rows of a draw are done, on machines with
-// AVX only.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target("avx"))) void clearUpperHalves() {
-    __builtin_ia32_vzeroupper();
+// One build of the vector rows: the neutral draw and additive draw onto
+// destinations without and with alpha, the shadow and the plain fill. The
+// tinted and the strongly faded draws are scalar in every build.
+struct Rows {
+    RowFunction drawOntoOpaque;
+    RowFunction drawOntoAlpha;
+    RowFunction addOntoOpaque;
+    RowFunction addOntoAlpha;
+    ShadowFunction shadow;
+    FillFunction fill;
+};
+
+constexpr Rows kBaselineRows{drawRowNeutralOntoOpaque, drawRowNeutralOntoAlpha,
+                             addRowNeutralOntoOpaque,  addRowNeutralOntoAlpha,
+                             shadowRowVector,          fillRow};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PEL_AVX2_ROWS 1
+
+// The AVX2 build, in intrinsics: the same arithmetic in fewer steps, and
+// the last pixels of a row (fewer than eight) in one masked step instead of
+// one at a time. Rows cut by a canvas's dirty area are short, so their ends
+// are a large part of the work. Each of these functions ends by clearing
+// the upper halves of the vector registers (vzeroupper), which GCC does
+// only when it optimises: left in use, they slow every legacy SSE
+// instruction the thread runs afterwards.
+namespace avx2 {
+
+#define PEL_AVX2 __attribute__((target("avx2")))
+#define PEL_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+
+PEL_AVX2_INLINE __m256i load(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-void leaveVectorRows() {
-    static const bool avx = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    if (avx) clearUpperHalves();
+PEL_AVX2_INLINE void store(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
-#else
-void leaveVectorRows() {}
+// The lanes below n, for the last pixels of a row: masked lanes are neither
+// read (no fault past the row) nor written.
+PEL_AVX2_INLINE __m256i firstLanes(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+PEL_AVX2_INLINE __m256i loadFirst(const uint32_t* p, __m256i lanes) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+}
+PEL_AVX2_INLINE void storeFirst(uint32_t* p, __m256i lanes, __m256i v) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanes, v);
+}
+PEL_AVX2_INLINE __m256i words(uint32_t v) {
+    return _mm256_set1_epi16(static_cast<short>(v));
+}
+PEL_AVX2_INLINE __m256i pixels(uint32_t v) {
+    return _mm256_set1_epi32(static_cast<int>(v));
+}
+PEL_AVX2_INLINE bool allClear(__m256i s) {
+    return _mm256_testz_si256(s, pixels(0xFF000000u));
+}
+PEL_AVX2_INLINE bool allOpaque(__m256i s) {
+    return _mm256_testc_si256(s, pixels(0xFF000000u));
+}
+// Each lane set where the destination pixel is empty (alpha 0).
+PEL_AVX2_INLINE __m256i emptyPixels(__m256i d) {
+    return _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), _mm256_setzero_si256());
+}
+
+// How many pixels the first block of a row takes: up to the next source
+// column that is a multiple of eight. Every block then covers the same
+// eight pixels of the source however it is cut, so that the wholly opaque
+// and wholly clear blocks inside a picture take their shortcuts when a
+// dirty area cuts the picture anywhere, not only when it is drawn whole.
+PEL_AVX2_INLINE int headOf(int n, int column) {
+    return std::min(n, (8 - (column & 7)) & 7);
+}
+
+// Each source pixel's alpha, times the balance >> shift, in both 16-bit
+// halves of its lane. alpha x balance fits 16 bits for balances up to
+// kMaxVectorBalance.
+PEL_AVX2_INLINE __m256i alphaWords(__m256i s, uint32_t balance, int shift) {
+    const __m256i toWords =
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                         7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i a = _mm256_shuffle_epi8(s, toWords);
+    if (balance == 128 && shift == 7) return a;
+    return _mm256_srl_epi16(_mm256_mullo_epi16(a, words(balance)), _mm_cvtsi32_si128(shift));
+}
+
+// lerp(d, s, a) of every colour channel, a (at most 256) in both halves of
+// each lane; the alpha byte is left for the caller. 256 x d + a x (s - d)
+// lies between 0 and 255 x 256, so it comes out exact in 16 bits even
+// though the product wraps, and its top byte is the lerp: one multiply for
+// two channels.
+PEL_AVX2_INLINE __m256i lerp(__m256i d, __m256i s, __m256i a) {
+    const __m256i low = pixels(0x00FF00FFu);
+    const __m256i high = pixels(0xFF00FF00u);
+    const __m256i rb = _mm256_add_epi16(
+        _mm256_slli_epi16(d, 8),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(s, low), _mm256_and_si256(d, low)),
+                           a));
+    const __m256i ga = _mm256_add_epi16(
+        _mm256_and_si256(d, high),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8)), a));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, high));
+}
+
+// Every colour channel times m >> 8, m (at most 256) in both halves of
+// each lane; the alpha byte is left for the caller.
+PEL_AVX2_INLINE __m256i scale(__m256i v, __m256i m) {
+    const __m256i rb =
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, pixels(0x00FF00FFu)), m), 8);
+    const __m256i ga =
+        _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(v, 8), m), pixels(0xFF00FF00u));
+    return _mm256_or_si256(rb, ga);
+}
+
+// Eight pixels of the neutral draw: the table of draw without balances.
+template <bool DstAlpha> PEL_AVX2_INLINE __m256i draw8(__m256i d, __m256i s, uint32_t balance) {
+    const __m256i aa = alphaWords(s, balance, 7);
+    __m256i copy = _mm256_cmpgt_epi16(aa, words(254));
+    if (DstAlpha) copy = _mm256_or_si256(copy, emptyPixels(d));
+    const __m256i keep = _mm256_cmpeq_epi32(aa, _mm256_setzero_si256());
+    const __m256i blended = _mm256_or_si256(lerp(d, s, aa), pixels(0xFF000000u));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, s, copy), d, keep);
+}
+
+template <bool DstAlpha>
+PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
+    // From a balance of 128 an opaque pixel is copied whatever lies below.
+    const bool opaqueCopies = balance >= 128;
+    int i = headOf(n, column);
+    if (i > 0) {
+        const __m256i lanes = firstLanes(i);
+        storeFirst(d, lanes, draw8<DstAlpha>(loadFirst(d, lanes), loadFirst(s, lanes), balance));
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = load(s + i);
+        if (allClear(sv)) continue;
+        if (opaqueCopies && allOpaque(sv)) {
+            store(d + i, sv);
+            continue;
+        }
+        store(d + i, draw8<DstAlpha>(load(d + i), sv, balance));
+    }
+    if (i < n) {
+        const __m256i lanes = firstLanes(n - i);
+        storeFirst(d + i, lanes,
+                   draw8<DstAlpha>(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
+    }
+}
+
+// Eight pixels of the neutral additive draw.
+template <bool DstAlpha> PEL_AVX2_INLINE __m256i add8(__m256i d, __m256i s, uint32_t balance) {
+    const __m256i aa = alphaWords(s, balance, 7);
+    // Below 255 each channel adds channel x aa >> 8 (at most 255 x 254, so
+    // the product fits); from 255 on the whole channel.
+    const __m256i amount = _mm256_blendv_epi8(scale(s, aa), s, _mm256_cmpgt_epi16(aa, words(254)));
+    __m256i result = _mm256_or_si256(_mm256_adds_epu8(d, amount), pixels(0xFF000000u));
+    result = _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(aa, _mm256_setzero_si256()));
+    // An empty destination pixel takes the source, even a transparent one.
+    if (DstAlpha) result = _mm256_blendv_epi8(result, s, emptyPixels(d));
+    return result;
+}
+
+template <bool DstAlpha>
+PEL_AVX2_INLINE void addRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
+    // From a balance of 128 an opaque pixel adds its whole channels.
+    const bool opaqueAddsWhole = balance >= 128;
+    int i = headOf(n, column);
+    if (i > 0) {
+        const __m256i lanes = firstLanes(i);
+        storeFirst(d, lanes, add8<DstAlpha>(loadFirst(d, lanes), loadFirst(s, lanes), balance));
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = load(s + i);
+        if (!DstAlpha && allClear(sv)) continue;
+        const __m256i dv = load(d + i);
+        if (opaqueAddsWhole && allOpaque(sv)) {
+            __m256i result = _mm256_or_si256(_mm256_adds_epu8(dv, sv), pixels(0xFF000000u));
+            if (DstAlpha) result = _mm256_blendv_epi8(result, sv, emptyPixels(dv));
+            store(d + i, result);
+            continue;
+        }
+        store(d + i, add8<DstAlpha>(dv, sv, balance));
+    }
+    if (i < n) {
+        const __m256i lanes = firstLanes(n - i);
+        storeFirst(d + i, lanes,
+                   add8<DstAlpha>(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
+    }
+}
+
+// Eight pixels of the shadow: c + ((f x -c) >> 8) is (c x (256 - f)) >> 8.
+PEL_AVX2_INLINE __m256i shadow8(__m256i d, __m256i s, uint32_t balance) {
+    const __m256i f = alphaWords(s, balance, 8);
+    const __m256i darkened =
+        _mm256_or_si256(scale(d, _mm256_sub_epi16(words(256), f)), pixels(0xFF000000u));
+    return _mm256_blendv_epi8(darkened, d, _mm256_cmpeq_epi32(f, _mm256_setzero_si256()));
+}
+
+PEL_AVX2 void drawRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
+                                int, int column) {
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        drawRow<false>(d, s, n, 128, column);
+    else
+        drawRow<false>(d, s, n, balance, column);
+    _mm256_zeroupper();
+}
+
+PEL_AVX2 void drawRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
+                               int, int column) {
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        drawRow<true>(d, s, n, 128, column);
+    else
+        drawRow<true>(d, s, n, balance, column);
+    _mm256_zeroupper();
+}
+
+PEL_AVX2 void addRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
+                               int, int column) {
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        addRow<false>(d, s, n, 128, column);
+    else
+        addRow<false>(d, s, n, balance, column);
+    _mm256_zeroupper();
+}
+
+PEL_AVX2 void addRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
+                              int, int column) {
+    // The neutral balance, by far the most common, gets a loop of its own
+    // without the multiply.
+    if (balance == 128)
+        addRow<true>(d, s, n, 128, column);
+    else
+        addRow<true>(d, s, n, balance, column);
+    _mm256_zeroupper();
+}
+
+PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
+    int i = headOf(n, column);
+    if (i > 0) {
+        const __m256i lanes = firstLanes(i);
+        storeFirst(d, lanes, shadow8(loadFirst(d, lanes), loadFirst(s, lanes), balance));
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = load(s + i);
+        if (allClear(sv)) continue;
+        store(d + i, shadow8(load(d + i), sv, balance));
+    }
+    if (i < n) {
+        const __m256i lanes = firstLanes(n - i);
+        storeFirst(d + i, lanes,
+                   shadow8(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
+    }
+    _mm256_zeroupper();
+}
+
+PEL_AVX2 void fillRow(uint32_t* d, int64_t n, uint32_t value) {
+    const __m256i v = pixels(value);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store(d + i, v);
+    if (i < n) storeFirst(d + i, firstLanes(static_cast<int>(n - i)), v);
+    _mm256_zeroupper();
+}
+
+} // namespace avx2
+
+constexpr Rows kAvx2Rows{avx2::drawRowOntoOpaque, avx2::drawRowOntoAlpha, avx2::addRowOntoOpaque,
+                         avx2::addRowOntoAlpha,   avx2::shadowRow,        avx2::fillRow};
 #endif
+
+const Rows* rowsOf(FancyHelper::RowSet set) {
+    switch (set) {
+    case FancyHelper::RowSet::Baseline:
+        return &kBaselineRows;
+    case FancyHelper::RowSet::Avx2:
+#if PEL_AVX2_ROWS
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return &kAvx2Rows;
+#endif
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The rows in use: chosen at the first draw, or by a test. Threads that
+// race to choose choose the same.
+std::atomic<const Rows*> gRows{nullptr};
+std::atomic<FancyHelper::RowSet> gRowSet{FancyHelper::RowSet::Baseline};
+
+const Rows& rows() {
+    if (const Rows* r = gRows.load(std::memory_order_acquire)) return *r;
+    for (FancyHelper::RowSet set : {FancyHelper::RowSet::Avx2, FancyHelper::RowSet::Baseline}) {
+        if (const Rows* r = rowsOf(set)) {
+            gRowSet.store(set, std::memory_order_relaxed);
+            gRows.store(r, std::memory_order_release);
+            return *r;
+        }
+    }
+    return kBaselineRows;
+}
+
+// The rows for a draw: specialised by destination alpha and balance, so
+// that the common neutral case does no balance arithmetic at all.
+RowFunction rowFor(bool add, bool dstHasAlpha, bool balanced, uint32_t alphaBalance) {
+    if (!balanced && alphaBalance <= kMaxVectorBalance) {
+        const Rows& vectorRows = rows();
+        return add ? (dstHasAlpha ? vectorRows.addOntoAlpha : vectorRows.addOntoOpaque)
+                   : (dstHasAlpha ? vectorRows.drawOntoAlpha : vectorRows.drawOntoOpaque);
+    }
+    if (dstHasAlpha)
+        return add ? (balanced ? addRowScalar<true, true> : addRowScalar<true, false>)
+                   : (balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>);
+    return add ? (balanced ? addRowScalar<false, true> : addRowScalar<false, false>)
+               : (balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>);
+}
 
 } // namespace
 
@@ -428,10 +731,10 @@ void FancyHelper::fillRect(int* dst, int dstStridePixels, int dstHeight, int val
     const int64_t bottom = std::min<int64_t>(int64_t(clip.y) + clip.height, dstHeight);
     if (left >= right || top >= bottom) return;
     auto* target = reinterpret_cast<uint32_t*>(dst);
+    const FillFunction fill = rows().fill;
     for (int64_t y = top; y < bottom; ++y)
-        fillRow(target + static_cast<size_t>(y) * static_cast<size_t>(dstStridePixels) + left,
-                right - left, static_cast<uint32_t>(value));
-    leaveVectorRows();
+        fill(target + static_cast<size_t>(y) * static_cast<size_t>(dstStridePixels) + left,
+             right - left, static_cast<uint32_t>(value));
 }
 
 void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
@@ -456,27 +759,68 @@ void FancyHelper::composite(Blend blend, int* dst, int dstStrideBytes, int dstWi
     Placement p;
     if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, clip, part, p)) return;
 
-    // The rows are specialised by destination alpha and balance, so the
-    // common neutral case does no balance arithmetic at all.
-    const bool balanced = balanceOn();
-    const bool vector = !balanced && alphaBalance <= kMaxVectorBalance;
-    const bool add = blend == Blend::Add;
-    RowFunction row;
-    if (vector)
-        row = add ? (dstHasAlpha ? addRowNeutralOntoAlpha : addRowNeutralOntoOpaque)
-                  : (dstHasAlpha ? drawRowNeutralOntoAlpha : drawRowNeutralOntoOpaque);
-    else if (dstHasAlpha)
-        row = add ? (balanced ? addRowScalar<true, true> : addRowScalar<true, false>)
-                  : (balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>);
-    else
-        row = add ? (balanced ? addRowScalar<false, true> : addRowScalar<false, false>)
-                  : (balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>);
-
+    const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
     for (int64_t r = 0; r < p.height; ++r)
         row(target + static_cast<size_t>(p.y + r) * stride + p.x,
             m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
-            static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance);
-    if (vector) leaveVectorRows();
+            static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance,
+            static_cast<int>(p.sx));
+}
+
+void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+                       const util::RectangleNM& box, const platform::Region& area,
+                       bool dstHasAlpha) {
+    compositeIn(Blend::Over, dst, dstStrideBytes, dstWidth, dstHeight, x, y, box, area,
+                dstHasAlpha);
+}
+
+void FancyHelper::drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+                          const util::RectangleNM& box, const platform::Region& area,
+                          bool dstHasAlpha) {
+    compositeIn(Blend::Add, dst, dstStrideBytes, dstWidth, dstHeight, x, y, box, area, dstHasAlpha);
+}
+
+void FancyHelper::compositeIn(Blend blend, int* dst, int dstStrideBytes, int dstWidth,
+                              int dstHeight, int x, int y, const util::RectangleNM& box,
+                              const platform::Region& area, bool dstHasAlpha) {
+    if (alphaBalance == 0 || !dst) return;
+    const int64_t stride = dstStrideBytes / 4;
+    auto* target = reinterpret_cast<uint32_t*>(dst);
+    // Each row of each part of the area that the placed source covers, once.
+    // The parts are disjoint, so drawing all the shadow's parts before all
+    // the source's gives what a shadow and a draw part by part give.
+    auto forEachRow = [&](const Placement& p, auto&& drawRow) {
+        const platform::Box placed{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                                   static_cast<int32_t>(p.x + p.width),
+                                   static_cast<int32_t>(p.y + p.height)};
+        area.forEachRectIn(placed, [&](const platform::Box& b) {
+            const int width = b.right - b.left;
+            const int column = static_cast<int>(p.sx + (b.left - p.x));
+            const uint32_t* from = m_source +
+                                   static_cast<size_t>(p.sy + (b.top - p.y)) * m_sourceStride +
+                                   static_cast<size_t>(p.sx + (b.left - p.x));
+            uint32_t* to = target + static_cast<size_t>(b.top) * stride + b.left;
+            for (int32_t row = b.top; row < b.bottom; ++row) {
+                drawRow(to, from, width, column);
+                to += stride;
+                from += m_sourceStride;
+            }
+        });
+    };
+    Placement p;
+    if (m_shadowOn && place(stride, dstHeight, int64_t(x) + m_shadowDx, int64_t(y) + m_shadowDy,
+                            box, nullptr, p)) {
+        const ShadowFunction shadowRow =
+            alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRowScalar;
+        forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width, int column) {
+            shadowRow(to, from, width, alphaBalance, column);
+        });
+    }
+    if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, box, nullptr, p)) return;
+    const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
+    forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width, int column) {
+        row(to, from, width, alphaBalance, redBalance, greenBalance, blueBalance, column);
+    });
 }
 
 void FancyHelper::drawShadow(int* dst, int dstStridePixels, int dstHeight, int x, int y,
@@ -489,16 +833,24 @@ void FancyHelper::shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight,
                          int64_t y, const util::RectangleNM& clip, const util::RectangleNM* part) {
     Placement p;
     if (!place(stridePixels, dstHeight, x, y, clip, part, p)) return;
-    const bool vector = alphaBalance <= kMaxVectorBalance;
-    for (int64_t r = 0; r < p.height; ++r) {
-        uint32_t* d = dst + static_cast<size_t>(p.y + r) * stridePixels + p.x;
-        const uint32_t* s = m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx;
-        if (vector)
-            shadowRowVector(d, s, static_cast<int>(p.width), alphaBalance);
-        else
-            shadowRowScalar(d, s, static_cast<int>(p.width), alphaBalance);
-    }
-    if (vector) leaveVectorRows();
+    const ShadowFunction row = alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRowScalar;
+    for (int64_t r = 0; r < p.height; ++r)
+        row(dst + static_cast<size_t>(p.y + r) * stridePixels + p.x,
+            m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
+            static_cast<int>(p.width), alphaBalance, static_cast<int>(p.sx));
+}
+
+bool FancyHelper::useRowSet(RowSet set) {
+    const Rows* r = rowsOf(set);
+    if (!r) return false;
+    gRowSet.store(set, std::memory_order_relaxed);
+    gRows.store(r, std::memory_order_release);
+    return true;
+}
+
+FancyHelper::RowSet FancyHelper::rowSet() {
+    rows();
+    return gRowSet.load(std::memory_order_relaxed);
 }
 
 bool FancyHelper::typeof(const char* name) const {

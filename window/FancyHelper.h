@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace platform {
+class Region;
+}
 namespace util {
 class RectangleNM;
 }
@@ -163,12 +166,29 @@ public:
     // Adds the source instead of blending it.
     void drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
                  util::RectangleNM& clip, util::RectangleNM* part, bool dstHasAlpha);
+    // draw and drawAdd within box and only where area (destination
+    // coordinates) lies: the same pixels as one call for each rectangle of
+    // area inside box, with the source placed and its rows chosen once.
+    void draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+              const util::RectangleNM& box, const platform::Region& area, bool dstHasAlpha);
+    void drawAdd(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
+                 const util::RectangleNM& box, const platform::Region& area, bool dstHasAlpha);
     // Darkens the destination under the source's opaque parts.
     void drawShadow(int* dst, int dstStridePixels, int dstHeight, int x, int y,
                     util::RectangleNM& clip, util::RectangleNM* part);
 
     bool typeof(const char* name) const override;
     static const char* type() { return "FancyHelper"; }
+
+    // The builds of the compositor's vector rows, by the instructions they
+    // need: Baseline runs on any processor. Every compositor uses the best
+    // build the processor runs, chosen at the first draw.
+    enum class RowSet { Baseline, Avx2 };
+    // Tests: every compositor draws with this build from now on. False, and
+    // nothing changes, when the processor cannot run it.
+    static bool useRowSet(RowSet set);
+    // The build in use.
+    static RowSet rowSet();
 
     // Whether any colour balance differs from the neutral 128.
     bool balanceOn() const {
@@ -188,6 +208,9 @@ private:
     void composite(Blend blend, int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x,
                    int y, const util::RectangleNM& clip, const util::RectangleNM* part,
                    bool dstHasAlpha);
+    void compositeIn(Blend blend, int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x,
+                     int y, const util::RectangleNM& box, const platform::Region& area,
+                     bool dstHasAlpha);
     bool place(int64_t dstWidth, int64_t dstHeight, int64_t x, int64_t y,
                const util::RectangleNM& clip, const util::RectangleNM* part, Placement& out) const;
     void shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight, int64_t x, int64_t y,

@@ -98,7 +98,7 @@ public:
     // into an image is bound by the clip rectangle alone; a sprite that
     // fills beneath others must not wipe what lies between the parts of an
     // area being redrawn, which nothing draws again.
-    void fillRectInClip(int x, int y, int w, int h);
+    virtual void fillRectInClip(int x, int y, int w, int h);
 
     bool typeof(const char* name) const override;
     static const char* type() { return "Graphics"; }

@@ -105,24 +105,21 @@ bool GraphicsI::drawImage(Image& image, int x, int y) {
         fancy->draw(dst, stride, width, height, left, top, m_clipBox, nullptr, dstHasAlpha);
         return true;
     }
-    // Rectangle by rectangle of the clip region, so that nothing is drawn
-    // outside it. A canvas's clip holds a rectangle or more per moving
-    // sprite and is drawn through by hundreds of sprites a frame: it is
-    // walked in place, only in the picture's rows, and in as few pieces as
-    // the picture allows.
+    // Only inside the clip region. A canvas's clip holds a rectangle or more
+    // per moving sprite and is drawn through by hundreds of sprites a frame:
+    // it is walked in place, only in the picture's rows, and in as few
+    // pieces as the picture allows, the picture placed once for all.
     const int w = image.getWidth();
     const int h = image.getHeight();
     if (w <= 0 || h <= 0) return true;
     const platform::Box picture{cut(left), cut(top), cut(int64_t{left} + w), cut(int64_t{top} + h)};
     if (picture.right <= picture.left || picture.bottom <= picture.top) return true;
-    util::RectangleNM area;
-    m_clip.forEachRectIn(picture, [&](const platform::Box& b) {
-        area.reshape(b.left, b.top, b.right - b.left, b.bottom - b.top);
-        if (m_drawMode == 1)
-            fancy->drawAdd(dst, stride, width, height, left, top, area, nullptr, dstHasAlpha);
-        else
-            fancy->draw(dst, stride, width, height, left, top, area, nullptr, dstHasAlpha);
-    });
+    const util::RectangleNM box(picture.left, picture.top, picture.right - picture.left,
+                                picture.bottom - picture.top);
+    if (m_drawMode == 1)
+        fancy->drawAdd(dst, stride, width, height, left, top, box, m_clip, dstHasAlpha);
+    else
+        fancy->draw(dst, stride, width, height, left, top, box, m_clip, dstHasAlpha);
     return true;
 }
 
@@ -145,6 +142,33 @@ void GraphicsI::fillRect(int x, int y, int w, int h) {
     auto* dst = reinterpret_cast<int*>(m_image->getImageBuffer());
     if (!dst) return;
     fancy->fillRect(dst, m_image->getImageBufferWidth() / 4, m_image->getHeight(), value, area);
+}
+
+void GraphicsI::fillRectInClip(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    createDC();
+    if (!m_dc) {
+        Graphics::fillRectInClip(x, y, w, h);
+        return;
+    }
+    // The clip walked in place and in as few pieces as its rows allow: a
+    // canvas fills beneath a clip of many small rectangles every frame.
+    const util::RectangleNM area =
+        m_clipBox.intersection(util::RectangleNM(add(x, m_offsetX), add(y, m_offsetY), w, h));
+    if (area.width <= 0 || area.height <= 0) return;
+    auto* dst = reinterpret_cast<int*>(m_image->getImageBuffer());
+    if (!dst) return;
+    FancyHelper* fancy = getFancyHelper();
+    const int value = fancy->getPixelValue(m_color.getRed(), m_color.getGreen(), m_color.getBlue());
+    const int stride = m_image->getImageBufferWidth() / 4;
+    const int height = m_image->getHeight();
+    util::RectangleNM part;
+    m_clip.forEachRectIn(
+        platform::Box{area.x, area.y, add(area.x, area.width), add(area.y, area.height)},
+        [&](const platform::Box& b) {
+            part.reshape(b.left, b.top, b.right - b.left, b.bottom - b.top);
+            fancy->fillRect(dst, stride, height, value, part);
+        });
 }
 
 uint32_t* GraphicsI::pixelAt(int x, int y) {

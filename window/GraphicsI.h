@@ -30,6 +30,7 @@ public:
     void clipRect(int x, int y, int w, int h) override;
     Graphics* create() override;
     void fillRect(int x, int y, int w, int h) override;
+    void fillRectInClip(int x, int y, int w, int h) override;
     FancyHelper* getFancyHelper() override;
     void createDC() override;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "window/FancyHelper.h"
+#include "lang/TRelease.h"
 #include "util/RectangleNM.h"
 #include "window/Image.h"
 
@@ -510,4 +511,121 @@ TEST(Compositor, FastLoopsMatchTheReferenceBitForBit) {
         }
     }
     src->release();
+}
+
+// Every build of the vector rows this processor runs, each chosen through
+// the test hook, so that the baseline that processors without AVX2 use is
+// checked here too: rows of every length from 1 to 40 pixels (the ends of
+// rows, done apart from the blocks of eight, and up to five blocks) at
+// unaligned places, with random alphas and runs of equal alpha, against the
+// reference. The source is exactly one row, so that a read past its end
+// shows under the address sanitiser, and the clip cuts it at any column, as
+// a dirty area does: the AVX2 rows start their blocks at the source's
+// columns that are multiples of eight.
+TEST(Compositor, EveryRowBuildMatchesTheReferenceBitForBit) {
+    // The build the processor chose is put back however the test ends.
+    struct Restore {
+        FancyHelper::RowSet set = FancyHelper::rowSet();
+        ~Restore() { FancyHelper::useRowSet(set); }
+    } restore;
+    const FancyHelper::RowSet sets[] = {FancyHelper::RowSet::Baseline, FancyHelper::RowSet::Avx2};
+    const Params params[] = {
+        {128, {128, 128, 128}}, {64, {128, 128, 128}},  {127, {128, 128, 128}},
+        {200, {128, 128, 128}}, {255, {128, 128, 128}}, {257, {128, 128, 128}},
+        {258, {128, 128, 128}}, {128, {256, 128, 64}},  {90, {0, 300, 127}},
+    };
+    Lcg rng{777};
+    auto randomAlpha = [&](bool dst) -> uint32_t {
+        switch (rng.next() % 6) {
+        case 0:
+            return 0;
+        case 1:
+        case 2:
+            return 255;
+        case 3:
+            return dst ? 0 : 1 + rng.next() % 3;
+        default:
+            return rng.next() & 0xFF;
+        }
+    };
+    int built = 0;
+    for (FancyHelper::RowSet set : sets) {
+        if (!FancyHelper::useRowSet(set)) {
+            EXPECT_NE(set, FancyHelper::RowSet::Baseline) << "every processor runs the baseline";
+            continue;
+        }
+        ++built;
+        EXPECT_EQ(FancyHelper::rowSet(), set);
+        for (int w = 1; w <= 40; ++w) {
+            for (int round = 0; round < 3; ++round) {
+                // Runs of one alpha, as sprites have, reach the shortcuts
+                // for wholly clear and wholly opaque blocks.
+                std::vector<uint32_t> source(static_cast<size_t>(w));
+                uint32_t alpha = randomAlpha(false);
+                for (uint32_t& p : source) {
+                    if (rng.next() % 4 == 0) alpha = randomAlpha(false);
+                    p = (alpha << 24) | (rng.next() & 0xFFFFFF);
+                }
+                lang::TRelease<Image> src(imageOf(w, 1, source));
+                const int dw = w + 20;
+                const int x = static_cast<int>(rng.next() % 20);
+                std::vector<uint32_t> background(static_cast<size_t>(dw));
+                for (uint32_t& p : background)
+                    p = (randomAlpha(true) << 24) | (rng.next() & 0xFFFFFF);
+                const int cut = static_cast<int>(rng.next() % 10);
+                util::RectangleNM clip(x + cut, 0, dw, 1);
+                for (const Params& p : params) {
+                    for (bool dstAlpha : {false, true}) {
+                        for (Op op : {Op::Draw, Op::Add, Op::Shadow}) {
+                            if (op == Op::Shadow && dstAlpha) continue;
+                            std::vector<uint32_t> dst = background;
+                            FancyHelper fancy;
+                            fancy.setColorBalance(static_cast<int>(p.alpha), p.k[0], p.k[1],
+                                                  p.k[2]);
+                            fancy.setImage(*src);
+                            int* d = reinterpret_cast<int*>(dst.data());
+                            if (op == Op::Draw)
+                                fancy.draw(d, dw * 4, dw, 1, x, 0, clip, nullptr, dstAlpha);
+                            else if (op == Op::Add)
+                                fancy.drawAdd(d, dw * 4, dw, 1, x, 0, clip, nullptr, dstAlpha);
+                            else
+                                fancy.drawShadow(d, dw, 1, x, 0, clip, nullptr);
+                            for (int px = 0; px < dw; ++px) {
+                                const uint32_t before = background[static_cast<size_t>(px)];
+                                uint32_t want = before;
+                                if (px >= x + cut && px < x + w) {
+                                    const uint32_t s = source[static_cast<size_t>(px - x)];
+                                    want = op == Op::Draw  ? refDraw(before, s, p, dstAlpha)
+                                           : op == Op::Add ? refAdd(before, s, p, dstAlpha)
+                                                           : refShadow(before, s, p);
+                                }
+                                ASSERT_EQ(hex(dst[static_cast<size_t>(px)]), hex(want))
+                                    << "build " << static_cast<int>(set) << " op "
+                                    << static_cast<int>(op) << " alpha " << p.alpha << " balance "
+                                    << p.k[0] << "/" << p.k[1] << "/" << p.k[2]
+                                    << (dstAlpha ? " dst alpha" : "") << " width " << w << " cut "
+                                    << cut << " at " << px << ", source "
+                                    << (px >= x && px < x + w
+                                            ? hex(source[static_cast<size_t>(px - x)])
+                                            : "none")
+                                    << ", dest " << hex(before);
+                            }
+                        }
+                    }
+                }
+                // The fill writes exactly its columns.
+                std::vector<uint32_t> dst = background;
+                const uint32_t value = 0xFF000000u | (rng.next() & 0xFFFFFF);
+                util::RectangleNM span(x, 0, w, 1);
+                FancyHelper().fillRect(reinterpret_cast<int*>(dst.data()), dw, 1,
+                                       static_cast<int>(value), span);
+                for (int px = 0; px < dw; ++px)
+                    ASSERT_EQ(dst[static_cast<size_t>(px)],
+                              px >= x && px < x + w ? value : background[static_cast<size_t>(px)])
+                        << "build " << static_cast<int>(set) << " fill width " << w << " at " << px;
+            }
+        }
+    }
+    EXPECT_GE(built, 1);
+    if (built < 2) std::printf("Only the baseline rows were checked: no AVX2 here.\n");
 }
