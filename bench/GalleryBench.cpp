@@ -14,6 +14,8 @@
 // construct time + frames x 40 ms) and thumbnails (decoded on the page).
 // The baseline, BM_GalleryDecodeOneThumbnail, decodes one thumbnail outside
 // any gallery.
+#include "ToScreen.h"
+
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/GallerySprite.h"
@@ -57,7 +59,9 @@ struct Setup {
 #ifdef PELMAROO_RESOURCES_DIR
         setenv("PELMAROO_RESOURCES", PELMAROO_RESOURCES_DIR, 0);
 #endif
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        bench::chooseVideo();
+        // Frames end at the window's pixels: only the drawing is timed.
+        bench::drawOnly();
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         media = testsupport::gameMedia();
         if (!media || media->images.length < 57 || media->strings.length < 10) {

@@ -9,7 +9,10 @@
 //   a group of 100 pieces is carried, at most 4 ms; its baseline,
 //   BM_GameFrameFullRepaint, repaints the whole of the same scene each
 //   frame. Counter move_us: the input thread's work for the pointer's move
-//   (not in the frame's time).
+//   (not in the frame's time). BM_GameFrameCarryingOnScreen and
+//   BM_GameFrameFullRepaintOnScreen: the same frames up to their present to
+//   the X screen, as the game's frames end (under Xvfb, as `make bench`
+//   runs this; skipped without an X display).
 // - BM_GameDropCompletingGroup: dropping the group of every piece but the
 //   last beside the last piece, which snaps, joins, restacks the group and
 //   completes the puzzle (saving the completed record), under one frame. Counters:
@@ -45,6 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -190,10 +194,17 @@ struct Carry {
 };
 
 enum class Repaint { DirtyAreas, Full };
+enum class Present { No, ToScreen };
 
-void carryingFrames(benchmark::State& state, Repaint repaint) {
+void carryingFrames(benchmark::State& state, Repaint repaint, Present present = Present::No) {
+    if (present == Present::ToScreen && !bench::hasScreen()) {
+        state.SkipWithError("no X display: run under scripts/with-xvfb");
+        return;
+    }
     GameScene* s = freshTable(state);
     if (!s) return;
+    std::optional<bench::ToScreen> toScreen;
+    if (present == Present::ToScreen) toScreen.emplace();
     Carry carry(*s);
     if (!carry.error.empty()) {
         state.SkipWithError(carry.error.c_str());
@@ -224,6 +235,24 @@ void BM_GameFrameFullRepaint(benchmark::State& state) {
     carryingFrames(state, Repaint::Full);
 }
 BENCHMARK(BM_GameFrameFullRepaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameCarryingOnScreen(benchmark::State& state) {
+    carryingFrames(state, Repaint::DirtyAreas, Present::ToScreen);
+}
+BENCHMARK(BM_GameFrameCarryingOnScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameFullRepaintOnScreen(benchmark::State& state) {
+    carryingFrames(state, Repaint::Full, Present::ToScreen);
+}
+BENCHMARK(BM_GameFrameFullRepaintOnScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GameDropCompletingGroup(benchmark::State& state) {
     GameScene* s = freshTable(state);

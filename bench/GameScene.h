@@ -14,6 +14,8 @@
 // Everything here runs on the benchmark's thread, which is also the main
 // task, so the scene needs no lock beyond what the canvas takes itself.
 
+#include "ToScreen.h"
+
 #include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/BackgroundSprite.h"
@@ -73,7 +75,10 @@ public:
 #ifdef PELMAROO_RESOURCES_DIR
         setenv("PELMAROO_RESOURCES", PELMAROO_RESOURCES_DIR, 0);
 #endif
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        bench::chooseVideo();
+        // Frames end at the window's pixels, but where a benchmark
+        // times them on the screen.
+        bench::drawOnly();
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         media = testsupport::gameMedia();
         if (!media || media->images.length < jigsaw::JigsawCanvas::kMinImages) {
