@@ -66,9 +66,10 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(NO_ASLR) ctest --output-on-failure -j $(JOBS)
 
-# The program's own benchmarks run it whole, on a virtual display.
+# The benchmarks run on a virtual display: the frames' on the screen, and
+# the program's own, which run it whole.
 bench: build
-	$(BUILD)/bench/pelmaroo_bench
+	scripts/with-xvfb $(BUILD)/bench/pelmaroo_bench
 	scripts/with-xvfb $(BUILD)/bench/pelmaroo_program_bench
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus that starts from

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // One frame of the game canvas at 1024 x 768 with 1000 sprites, some of which
 // move each frame: the dirty-area update against a full repaint of the same
-// scene, measured in the same run.
+// scene, measured in the same run. Each also on the screen (OnScreen): the
+// frame up to its present to the X screen, as the game's frames end, run
+// under Xvfb as `make bench` runs it (skipped without an X display).
 //
 // The mixes: scattered pieces of 24 or 48 pixels, every tenth one moving; a
 // compact carried group (a block of overlapping pieces on top, moving as one);
 // and every piece moving at once. The sprites are the canvas's layers, or the
 // children of one container filling the canvas, as on the game's table.
+#include "ToScreen.h"
+
 #include "lang/TRelease.h"
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
@@ -37,7 +41,6 @@ constexpr int kSprites = 1000;
 platform::Box screen() {
     return platform::Box{0, 0, 1920, 1080};
 }
-void noScreen(platform::Window&, const platform::Box*, int) {}
 
 enum class Layout { Scattered, Group };
 enum class Holder { Layers, Table };
@@ -54,10 +57,10 @@ struct Mix {
 class Scene {
 public:
     explicit Scene(const Mix& mix) : m_mix(mix) {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        bench::chooseVideo();
         platform::Window::setScreenBoundsSource(&screen);
-        // Only the drawing is measured, not the copy to a display.
-        platform::Window::setScreenUpdate(&noScreen);
+        // Only the drawing is measured, but by the OnScreen benchmarks.
+        bench::drawOnly();
         m_frame = new window::Frame();
         m_frame->create(nullptr, util::RectangleNM(0, 0, kWidth, kHeight));
         m_canvas = new sprite::GameCanvas();
@@ -117,7 +120,8 @@ public:
         }
         // A few frames of both kinds first, so that whichever benchmark of
         // a mix runs first does not pay for the scene's memory coming in.
-        for (int i = 0; i < 8; ++i) frame(i % 2 == 0, i);
+        for (int i = 0; i < 8; ++i)
+            frame(i % 2 == 0, i);
     }
     ~Scene() {
         m_canvas->destroy();
@@ -166,7 +170,27 @@ void BM_CanvasFrameFullRepaint(benchmark::State& state, Mix mix) {
         s.frame(true, n++);
 }
 
-// The two benchmarks of a mix run one after the other, so that each pair is
+void framesOnScreen(benchmark::State& state, Mix mix, bool whole) {
+    if (!bench::hasScreen()) {
+        state.SkipWithError("no X display: run under scripts/with-xvfb");
+        return;
+    }
+    Scene& s = scene(mix);
+    bench::ToScreen toScreen;
+    int n = 0;
+    for (auto _ : state)
+        s.frame(whole, n++);
+}
+
+void BM_CanvasFrameDirtyAreasOnScreen(benchmark::State& state, Mix mix) {
+    framesOnScreen(state, mix, false);
+}
+
+void BM_CanvasFrameFullRepaintOnScreen(benchmark::State& state, Mix mix) {
+    framesOnScreen(state, mix, true);
+}
+
+// The benchmarks of a mix run one after the other, so that they are
 // measured under the same conditions.
 const bool registered = [] {
     const Mix mixes[] = {
@@ -186,6 +210,12 @@ const bool registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_CanvasFrameFullRepaint/" + name).c_str(),
                                      BM_CanvasFrameFullRepaint, m)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_CanvasFrameDirtyAreasOnScreen/" + name).c_str(),
+                                     BM_CanvasFrameDirtyAreasOnScreen, m)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_CanvasFrameFullRepaintOnScreen/" + name).c_str(),
+                                     BM_CanvasFrameFullRepaintOnScreen, m)
             ->Unit(benchmark::kMicrosecond);
     }
     return true;

@@ -26,6 +26,8 @@
 // shipped thumbnail outside any gallery; BM_GalleryDecodeOversized decodes
 // one oversized thumbnail whole (argument 0, what the gallery once did) or
 // for its box (argument 1).
+#include "ToScreen.h"
+
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/GallerySprite.h"
@@ -74,7 +76,9 @@ struct Setup {
 #ifdef PELMAROO_RESOURCES_DIR
         setenv("PELMAROO_RESOURCES", PELMAROO_RESOURCES_DIR, 0);
 #endif
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        bench::chooseVideo();
+        // Frames end at the window's pixels: only the drawing is timed.
+        bench::drawOnly();
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         media = testsupport::gameMedia();
         if (!media || media->images.length < 57 || media->strings.length < 10) {

@@ -9,7 +9,10 @@
 //   a group of 100 pieces is carried, at most 4 ms; its baseline,
 //   BM_GameFrameFullRepaint, repaints the whole of the same scene each
 //   frame. Counter move_us: the input thread's work for the pointer's move
-//   (not in the frame's time).
+//   (not in the frame's time). BM_GameFrameCarryingOnScreen and
+//   BM_GameFrameFullRepaintOnScreen: the same frames up to their present to
+//   the X screen, as the game's frames end (under Xvfb, as `make bench`
+//   runs this; skipped without an X display).
 // - BM_GameDropCompletingGroup: dropping the group of every piece but the
 //   last beside the last piece, which snaps, joins, restacks the group and
 //   completes the puzzle (saving the completed record), under one frame. Counters:
@@ -23,12 +26,17 @@
 // - BM_GameResumeAgainstCut: resuming the saved puzzle up to the first
 //   frame of play no slower than cutting it anew up to the same frame, the
 //   two timed in turns.
-// - BM_GameSceneMemory: the process's resident memory with the puzzle on
-//   the table (the whole program's is measured by pelmaroo_program_bench).
+// - BM_GameSceneMemory: the resident memory of a process of its own (a new
+//   run of this program, OwnProcess.h) that builds the scene and cuts the
+//   puzzle: rss_before_scene_mb before the scene, rss_gallery_mb with the
+//   gallery shown, rss_table_mb with the puzzle on the table, hwm_mb its
+//   peak; the same in a full run as alone (the whole program's memory is
+//   measured by pelmaroo_program_bench).
 //
 // Each benchmark times only its own operation (manual time); the set-up of
 // each iteration is not counted.
 #include "GameScene.h"
+#include "OwnProcess.h"
 
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/BackgroundSprite.h"
@@ -40,6 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -56,15 +65,12 @@ constexpr int kPieces = 1000;
 constexpr int kGroupSide = 10;
 constexpr int kGlideFrames = 10;
 
-// The scene, made once for the run with the puzzle chosen and cut, and the
-// process's resident memory before it and with the gallery shown.
+// The scene, made once for the run with the puzzle chosen and cut.
 struct SceneRun {
     SceneRun() {
         if (scene.error.empty()) scene.cutNewPuzzle(kPieces, bench::Rotation::Off);
     }
-    long beforeKb = bench::statusKilobytes("VmRSS");
     GameScene scene;
-    long galleryKb = bench::statusKilobytes("VmRSS");
 };
 
 SceneRun& sceneRun() {
@@ -108,19 +114,42 @@ std::pair<int, int> puzzleOrigin(JigsawCanvas& canvas) {
             (canvas.getSize().height - 60 - h) / 2 - PieceSprite::getMaxLobe()};
 }
 
+// The scene built, the puzzle cut and a frame of play drawn, in this
+// process, which has done nothing before; answers why it failed, or "".
+std::string measureSceneMemory(bench::Rotation rotation, bench::Figures& figures) {
+    const long before = bench::statusKilobytes("VmRSS");
+    GameScene scene;
+    if (!scene.error.empty()) return scene.error;
+    const long gallery = bench::statusKilobytes("VmRSS");
+    if (!scene.cutNewPuzzle(kPieces, rotation)) return scene.error;
+    scene.canvas->changed(nullptr);
+    scene.step();
+    figures["pieces"] = GameScene::pieceCount();
+    figures["rss_before_scene_mb"] = before / 1024.0;
+    figures["rss_gallery_mb"] = gallery / 1024.0;
+    figures["rss_table_mb"] = bench::statusKilobytes("VmRSS") / 1024.0;
+    figures["hwm_mb"] = bench::statusKilobytes("VmHWM") / 1024.0;
+    return "";
+}
+
 void BM_GameSceneMemory(benchmark::State& state) {
-    GameScene* s = freshTable(state);
-    if (!s) return;
-    s->canvas->changed(nullptr);
-    s->step();
+    bench::Figures figures;
+    std::string why;
+    if (const char* file = bench::ownProcessFigures()) {
+        why = measureSceneMemory(rotationOf(state), figures);
+        if (why.empty()) bench::writeFigures(file, figures);
+    } else {
+        figures = bench::runAlone("BM_GameSceneMemory/" + std::to_string(state.range(0)), why);
+    }
     for (auto _ : state) {
     }
-    const SceneRun& run = sceneRun();
-    state.counters["pieces"] = GameScene::pieceCount();
-    state.counters["rss_before_scene_mb"] = run.beforeKb / 1024.0;
-    state.counters["rss_gallery_mb"] = run.galleryKb / 1024.0;
-    state.counters["rss_table_mb"] = bench::statusKilobytes("VmRSS") / 1024.0;
-    state.counters["hwm_mb"] = bench::statusKilobytes("VmHWM") / 1024.0;
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (const auto& [name, value] : figures)
+        state.counters[name] = value;
+    state.SetLabel(rotationOf(state) == bench::Rotation::On ? "turning pieces" : "upright pieces");
 }
 BENCHMARK(BM_GameSceneMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -165,10 +194,17 @@ struct Carry {
 };
 
 enum class Repaint { DirtyAreas, Full };
+enum class Present { No, ToScreen };
 
-void carryingFrames(benchmark::State& state, Repaint repaint) {
+void carryingFrames(benchmark::State& state, Repaint repaint, Present present = Present::No) {
+    if (present == Present::ToScreen && !bench::hasScreen()) {
+        state.SkipWithError("no X display: run under scripts/with-xvfb");
+        return;
+    }
     GameScene* s = freshTable(state);
     if (!s) return;
+    std::optional<bench::ToScreen> toScreen;
+    if (present == Present::ToScreen) toScreen.emplace();
     Carry carry(*s);
     if (!carry.error.empty()) {
         state.SkipWithError(carry.error.c_str());
@@ -199,6 +235,24 @@ void BM_GameFrameFullRepaint(benchmark::State& state) {
     carryingFrames(state, Repaint::Full);
 }
 BENCHMARK(BM_GameFrameFullRepaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameCarryingOnScreen(benchmark::State& state) {
+    carryingFrames(state, Repaint::DirtyAreas, Present::ToScreen);
+}
+BENCHMARK(BM_GameFrameCarryingOnScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameFullRepaintOnScreen(benchmark::State& state) {
+    carryingFrames(state, Repaint::Full, Present::ToScreen);
+}
+BENCHMARK(BM_GameFrameFullRepaintOnScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GameDropCompletingGroup(benchmark::State& state) {
     GameScene* s = freshTable(state);

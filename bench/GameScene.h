@@ -14,6 +14,8 @@
 // Everything here runs on the benchmark's thread, which is also the main
 // task, so the scene needs no lock beyond what the canvas takes itself.
 
+#include "ToScreen.h"
+
 #include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/BackgroundSprite.h"
@@ -26,6 +28,7 @@
 #include "lang/ResourceFile.h"
 #include "lang/System.h"
 #include "lang/TRelease.h"
+#include "platform/Alert.h"
 #include "platform/EventLoop.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/User.h"
@@ -73,7 +76,13 @@ public:
 #ifdef PELMAROO_RESOURCES_DIR
         setenv("PELMAROO_RESOURCES", PELMAROO_RESOURCES_DIR, 0);
 #endif
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        bench::chooseVideo();
+        // Frames end at the window's pixels, but where a benchmark
+        // times them on the screen.
+        bench::drawOnly();
+        // On an X display an alert would wait for a player; the scene's are
+        // answered at once and told on standard error at its end.
+        m_previousAlerts = platform::Alert::setBackend(&m_alerts);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         media = testsupport::gameMedia();
         if (!media || media->images.length < jigsaw::JigsawCanvas::kMinImages) {
@@ -129,6 +138,9 @@ public:
         }
         if (frame) frame->release();
         if (user) user->release();
+        platform::Alert::setBackend(m_previousAlerts);
+        for (const platform::AlertRequest& alert : m_alerts.shown)
+            std::fprintf(stderr, "%s\n", alert.text.c_str());
         std::error_code ignored;
         if (!configRoot.empty()) std::filesystem::remove_all(configRoot, ignored);
     }
@@ -294,6 +306,10 @@ public:
     jigsaw::JigsawCanvas* canvas = nullptr;
     std::string configRoot;
     std::string error;
+
+private:
+    platform::ScriptedAlertBackend m_alerts;
+    platform::AlertBackend* m_previousAlerts = nullptr;
 };
 
 } // namespace bench

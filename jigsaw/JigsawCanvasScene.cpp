@@ -276,6 +276,14 @@ void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& soun
         setState(StateChooser);
     }
     GameCanvas::setImages(images, sounds);
+    // The loading thread builds the scene while the window may change size,
+    // and resized() lays nothing out before there is a scene: the scene
+    // follows the size the canvas has now.
+    const util::Dimension now = size();
+    if (now.width != w || now.height != h) {
+        setImageSize(now.width, now.height);
+        resized();
+    }
 }
 
 void JigsawCanvas::setBackgroundColor(int n) {

@@ -109,6 +109,9 @@ bool MyFrame::create(window::Component* parent, const util::RectangleNM& bounds)
     show(true);
     canvas->waitCursor();
 
+    // The media load while the splash is up, so that the gallery follows
+    // its end at once; the canvas starts and shows itself only after it.
+    preload();
     const platform::EventLoop::TimerId timer =
         platform::EventLoop::addTimer(0.0, kTickSeconds, [this] { timerAction(); });
     SleepWithEvents(kSplashSeconds);

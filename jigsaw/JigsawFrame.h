@@ -20,9 +20,9 @@ class JigsawCanvas;
 
 // The game's window: the loader frame that shows the loading screen (a
 // picture, the logo in its lower left corner and a pulsing overlay) for two
-// seconds, then loads the game's media and runs the game canvas. Its zoom
-// box replaces the engine's display-mode switch, and it tells the canvas
-// when it loses the keyboard.
+// seconds, loads the game's media meanwhile, then runs the game canvas. Its
+// zoom box replaces the engine's display-mode switch, and it tells the
+// canvas when it loses the keyboard.
 //
 // Threads: everything runs on the main task except loaded, which the
 // loading thread calls at the end of loading and which lets go of the

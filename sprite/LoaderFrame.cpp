@@ -2,10 +2,12 @@
 #include "sprite/LoaderFrame.h"
 
 #include "lang/Exception.h"
+#include "lang/Lock.h"
 #include "lang/ObjectI.h"
 #include "lang/StringArray.h"
 #include "lang/TRelease.h"
 #include "lang/Thread.h"
+#include "platform/EventLoop.h"
 #include "platform/MainTask.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/ResourcesPath.h"
@@ -22,6 +24,7 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include <memory>
 #include <string_view>
 
 namespace sprite {
@@ -132,7 +135,7 @@ void LoaderFrame::goCanvas(GameCanvas* canvas) {
             m_loadingThread->release();
             m_loadingThread = nullptr;
         }
-        m_stopped.store(true, std::memory_order_release);
+        markStopped();
     }
     if (!canvas) return;
     canvas->addRef();
@@ -147,10 +150,22 @@ bool LoaderFrame::initializeSound(void* handle, int mixBuffer, bool force) {
 
 void LoaderFrame::pauseBeforeRetry(long ms) { Sleep(ms); }
 
+void LoaderFrame::soundOptions(int& mixBuffer, bool& force) {
+    mixBuffer = m_user ? m_user->getIntOption("MIXBUFFER", -1) : -1;
+    force = m_user && m_user->getIntOption("USEWINMM", 0) != 0;
+}
+
 bool LoaderFrame::soundInit() {
-    const int mix = m_user ? m_user->getIntOption("MIXBUFFER", -1) : -1;
-    const bool force = m_user && m_user->getIntOption("USEWINMM", 0) != 0;
-    if (initializeSound(GetHwnd(), mix, force)) return true;
+    int mix = -1;
+    bool force = false;
+    soundOptions(mix, force);
+    return initializeSound(GetHwnd(), mix, force) || retrySound();
+}
+
+bool LoaderFrame::retrySound() {
+    int mix = -1;
+    bool force = false;
+    soundOptions(mix, force);
     pauseBeforeRetry(kSoundRetryMs);
     if (initializeSound(GetHwnd(), mix, force)) return true;
     // The silent output starts even without a usable device.
@@ -158,17 +173,84 @@ bool LoaderFrame::soundInit() {
 }
 
 void LoaderFrame::start() {
-    if (!isStopped() || isQuitting()) return;
-    soundInit();
+    if (isQuitting()) return;
+    if (m_canvasHeld && !isStopped()) {
+        // Loading began with preload. A first attempt at sound that failed
+        // is followed by the pause and the further attempts only now, after
+        // the opening screen, as they always came.
+        if (m_soundStart == SoundStart::NotTried)
+            soundInit();
+        else if (m_soundStart == SoundStart::FirstFailed)
+            retrySound();
+        lang::Lock hold(*this, lang::Lock::NoRef);
+        m_soundStart = SoundStart::Settled;
+        m_canvasHeld = false;
+        notifyAll();
+        return;
+    }
+    if (!isStopped()) return;
+    if (!m_preloading) soundInit();
+    {
+        lang::Lock hold(*this, lang::Lock::NoRef);
+        m_soundStart = m_preloading ? SoundStart::NotTried : SoundStart::Settled;
+        m_canvasHeld = m_preloading;
+    }
     m_stopped.store(false, std::memory_order_release);
     if (m_loadingThread) m_loadingThread->release();
     m_loadingThread = new LoadingThread(*this);
     m_loadingThread->start();
+    if (!m_preloading) return;
+    // The queued attempt holds the frame; dropped unrun, it lets go too.
+    addRef();
+    std::shared_ptr<LoaderFrame> held(this, [](LoaderFrame* frame) { frame->release(); });
+    platform::EventLoop::post(platform::PostedEvent{0, 0, [held] { held->firstSoundAttempt(); }},
+                              platform::EventPriority::Low);
+}
+
+void LoaderFrame::preload() {
+    // Through start(), where loading begins: a frame that keeps loading to
+    // itself there keeps it also when it begins early.
+    m_preloading = true;
+    start();
+    m_preloading = false;
+}
+
+void LoaderFrame::firstSoundAttempt() {
+    if (m_soundStart != SoundStart::NotTried || isStopped() || isQuitting()) return;
+    int mix = -1;
+    bool force = false;
+    soundOptions(mix, force);
+    const bool started = initializeSound(GetHwnd(), mix, force);
+    lang::Lock hold(*this, lang::Lock::NoRef);
+    m_soundStart = started ? SoundStart::Settled : SoundStart::FirstFailed;
+    if (started) notifyAll();
 }
 
 void LoaderFrame::stop() {
     if (m_canvas) m_canvas->stop();
+    markStopped();
+}
+
+void LoaderFrame::markStopped() {
+    lang::Lock hold(*this, lang::Lock::NoRef);
     m_stopped.store(true, std::memory_order_release);
+    notifyAll();
+}
+
+// Both conditions are tested under the frame's monitor, where they change
+// and the waiter is notified, so no notify can come between test and wait.
+bool LoaderFrame::awaitSound() {
+    lang::Lock hold(*this, lang::Lock::NoRef);
+    while (m_soundStart != SoundStart::Settled && !isStopped())
+        wait();
+    return !isStopped();
+}
+
+bool LoaderFrame::awaitCanvasRun() {
+    lang::Lock hold(*this, lang::Lock::NoRef);
+    while (m_canvasHeld && !isStopped())
+        wait();
+    return !isStopped();
 }
 
 // --- Loading -------------------------------------------------------------------
@@ -288,11 +370,14 @@ void LoaderFrame::run() {
             updateMessage(0);
             if (!canvas->initGame()) {
                 m_refused = true;
+                // Not before the opening screen is over, as without preload.
+                if (!awaitCanvasRun()) return;
                 // The window goes on the main task; this only asks for it.
                 window::Frame::close();
                 return;
             }
-            if (isStopped()) return;
+            // Clips load only into a started sound kit.
+            if (!awaitSound()) return;
 
             lang::StringArray& sounds = canvas->getSoundList();
             clips.setSize(sounds.length);
@@ -324,6 +409,7 @@ void LoaderFrame::run() {
     }
     // A canvas that never received its media has nothing to run.
     if (isStopped() || !canvas->isLoaded()) return;
+    if (!awaitCanvasRun()) return;
     canvas->normalCursor();
     canvas->start();
     loaded();

@@ -82,8 +82,18 @@ public:
     // Starts the sound kit, in up to three attempts; answers whether it
     // started.
     virtual bool soundInit();
-    // Starts sound and the loading thread.
+    // Starts sound and the loading thread. After preload it lets the canvas
+    // run instead, once sound has started.
     virtual void start();
+    // Starts loading while the game's opening screen is still up, so that
+    // little is left to do when it ends: start() begins loading there, but
+    // the loading thread, having loaded the images and handed the media to
+    // the canvas as soon as sound has started, starts and shows the canvas
+    // only after the next start(). The first attempt at starting sound
+    // follows from the main task's queue, after what is already queued
+    // there (the opening screen's first paint); when it fails, the next
+    // start() makes the further attempts, as soundInit would. Main task.
+    void preload();
     // Stops the canvas and cancels loading.
     virtual void stop();
     // The loading thread.
@@ -140,8 +150,30 @@ protected:
     lang::String m_baseFolder;
 
 private:
+    // How far starting sound has come, as far as the loading thread must
+    // wait for it before it loads the sounds.
+    enum class SoundStart : uint8_t { Settled, NotTried, FirstFailed };
+
     window::Image* loadNamedImage(const lang::String& name);
+    void soundOptions(int& mixBuffer, bool& force);
+    // The attempts of soundInit after a first that failed.
+    bool retrySound();
+    // The first attempt after preload, from the main task's queue.
+    void firstSoundAttempt();
+    // Main task: marks loading stopped and wakes the loading thread.
+    void markStopped();
+    // The loading thread waits, under the frame's monitor, until sound has
+    // started or until the canvas may run; false when loading was stopped
+    // meanwhile.
+    bool awaitSound();
+    bool awaitCanvasRun();
+
     std::atomic<bool> m_quitDone{false};
+    // Main task: start() is called from preload.
+    bool m_preloading = false;
+    // Under the frame's monitor; written on the main task.
+    SoundStart m_soundStart = SoundStart::Settled;
+    bool m_canvasHeld = false;
 };
 
 } // namespace sprite

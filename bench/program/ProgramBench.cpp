@@ -1,24 +1,38 @@
 // SPDX-License-Identifier: MIT
-// The whole program, each run in a child process of its own as the game's
-// tests run it (tests/game/GameDriver.h), with the shipped puzzles, under an
-// X display: run it under Xvfb,
+// The whole program under an X display, with the shipped puzzles and a
+// configuration folder of its own: run it under Xvfb,
 //   scripts/with-xvfb build/bench/pelmaroo_program_bench
 // (`make bench` does). Without a display the benchmarks are skipped.
 //
-// - BM_ProgramStartToGallery: from the start of the process to the first
-//   frame of the gallery on the screen, first_frame_ms, and the part of it
-//   after the two-second splash, after_splash_ms; thumbnails_ms, from the
-//   start until the thumbnails of the first page are decoded. binary_bytes
-//   is the program's file, loaded_bytes what of it is loaded (its segments
-//   without the debugging information). Goal: the gallery complete within
-//   one second of the splash.
-// - BM_ProgramMemoryThousandPieces: the program's resident memory on the
-//   gallery (rss_gallery_mb) and in play with a puzzle of 1000 pieces (the
+// - BM_ProgramStartToGallery: the built program itself (the file named by
+//   PELMAROO_PROGRAM in the environment, else the build's own), started as
+//   a player starts it and watched from outside, on the X screen: the
+//   times run on this benchmark's clock from just before the fork, so that
+//   loading the program and its libraries counts. window_ms: until the
+//   window is on the screen, when the splash's two seconds begin;
+//   splash_ms: until the splash's first frame is; first_frame_ms: until
+//   the gallery's; splash_shown_ms: how long the splash was seen;
+//   after_splash_ms: from the splash's end (two seconds after window_ms)
+//   to the gallery's first frame, and after_splash_per_splash, that over
+//   the splash's two seconds;
+//   thumbnails_ms: until the window last changed, the thumbnails of the
+//   first page decoded; rss_gallery_mb and hwm_mb: the program's resident
+//   memory on the gallery at rest and its peak. Medians of the runs, and
+//   worst_after_splash_ms. binary_bytes is the program's file,
+//   loaded_bytes what of it is loaded (its segments without the debugging
+//   information). Goal: the gallery within 0.1 s of the splash's end.
+// - BM_ProgramMemoryThousandPieces: the resident memory of the game on the
+//   gallery (rss_gallery_mb), in play with a puzzle of 1000 pieces (the
 //   grid of the start dialog nearest to it) cut and on the screen
-//   (rss_play_mb), and its peak over the run (hwm_mb). Goal: at most 150 MB.
-//
-// A child's figures come back in a file of its surroundings; the times are
-// the program's own clock, the one the game steps by.
+//   (rss_play_mb), and its peak (hwm_mb). Goal: at most 150 MB. The game is
+//   driven to 1000 pieces from inside, so it runs in a new run of this
+//   benchmark program (OwnProcess.h; not a fork, whose pages would count
+//   this process's): the game's code run as the program's entry runs it,
+//   plus the benchmark library and the driver. Its baseline is the program
+//   itself on the gallery at rest, started as BM_ProgramStartToGallery
+//   starts it in the same run (rss_gallery_program_mb), and
+//   gallery_per_program is the driven process's gallery over it.
+#include "bench/OwnProcess.h"
 #include "tests/game/GameDriver.h"
 
 #include "jigsaw/screens/StartDialog.h"
@@ -26,7 +40,11 @@
 #include <benchmark/benchmark.h>
 
 #include <elf.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +52,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the game's
+// headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -44,13 +70,18 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPieces = 1000;
+constexpr double kSplashMs = 2000;
+// The splash's background and the gallery's white border, as the corners of
+// the window show them.
+constexpr uint32_t kSplashCorner = 0x50504C;
+constexpr uint32_t kGalleryCorner = 0xFFFFFF;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long statusKilobytes(const char* field) {
-    std::ifstream in("/proc/self/status");
+long statusKilobytes(const std::string& file, const char* field) {
+    std::ifstream in(file);
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(in, line))
@@ -65,10 +96,18 @@ std::string cannotRun() {
     setenv("PELMAROO_RESOURCES", PELMAROO_RESOURCES_DIR, 0);
 #endif
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!std::getenv("DISPLAY"))
-        return "no X display: run under scripts/with-xvfb";
+    if (!std::getenv("DISPLAY")) return "no X display: run under scripts/with-xvfb";
     if (game_test::buildResources().empty()) return "no Resources folder";
     return "";
+}
+
+std::string programFile() {
+    if (const char* file = std::getenv("PELMAROO_PROGRAM")) return file;
+#ifdef PELMAROO_PROGRAM
+    return PELMAROO_PROGRAM;
+#else
+    return "";
+#endif
 }
 
 // Surroundings whose puzzle folder holds the shipped categories.
@@ -80,24 +119,13 @@ void addShippedPuzzles(Surroundings& place) {
                                          place.resources / "Puzzles" / e.path().filename());
 }
 
-// name=value lines, as a child leaves its figures.
-std::map<std::string, double> readFigures(const fs::path& file) {
-    std::map<std::string, double> figures;
-    std::ifstream in(file);
-    std::string name;
-    double value = 0;
-    while (in >> name >> value)
-        figures[name] = value;
-    return figures;
-}
-
 // The sizes of the program's file and of its loadable segments.
 void programSize(benchmark::State& state) {
-#ifdef PELMAROO_PROGRAM
-    std::ifstream in(PELMAROO_PROGRAM, std::ios::binary);
+    const std::string file = programFile();
+    std::ifstream in(file, std::ios::binary);
     Elf64_Ehdr header{};
     if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return;
-    state.counters["binary_bytes"] = double(fs::file_size(PELMAROO_PROGRAM));
+    state.counters["binary_bytes"] = double(fs::file_size(file));
     double loaded = 0;
     for (int i = 0; i < header.e_phnum; ++i) {
         Elf64_Phdr segment{};
@@ -106,10 +134,294 @@ void programSize(benchmark::State& state) {
         if (segment.p_type == PT_LOAD) loaded += double(segment.p_filesz);
     }
     state.counters["loaded_bytes"] = loaded;
-#else
-    (void)state;
-#endif
 }
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// --- The X screen, seen from outside ---------------------------------------------
+
+// What the X server shows, read by a client of its own: the program's
+// window found by its process id, and the pixels on the screen there.
+class Screen {
+public:
+    Screen() : m_display(XOpenDisplay(nullptr)) {
+        // A window that goes away between finding it and reading it would
+        // otherwise end this process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~Screen() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool open() const { return m_display != nullptr; }
+
+    // The viewable top-level window of process pid (SDL names its process in
+    // _NET_WM_PID): its place on the screen. False while there is none.
+    bool findWindow(pid_t pid) {
+        const ::Window root = DefaultRootWindow(m_display);
+        ::Window rootAgain = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, root, &rootAgain, &parent, &children, &count)) return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            if (windowPid(children[i]) != pid) continue;
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable ||
+                a.c_class != InputOutput)
+                continue;
+            int x = 0;
+            int y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(m_display, children[i], root, 0, 0, &x, &y, &child);
+            m_x = x;
+            m_y = y;
+            m_width = a.width;
+            m_height = a.height;
+            found = m_width > 8 && m_height > 8;
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // The 0xRRGGBB colours of a rectangle of the window (window
+    // coordinates), as the screen shows them; empty when unreadable.
+    std::vector<uint32_t> pixels(int x, int y, int w, int h) {
+        std::vector<uint32_t> out;
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), m_x + x, m_y + y,
+                                  unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image) return out;
+        out.reserve(size_t(w) * size_t(h));
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                out.push_back(uint32_t(XGetPixel(image, i, j)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return out;
+    }
+
+    // Whether the three corners of the window that nothing but the screen's
+    // own edge covers (top left, top right, bottom left), 3 x 3 pixels
+    // each, all show colour.
+    bool cornersShow(uint32_t colour) {
+        const int w = m_width;
+        const int h = m_height;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 3, 0}, std::pair{0, h - 3}}) {
+            const std::vector<uint32_t> p = pixels(x, y, 3, 3);
+            if (p.size() != 9) return false;
+            for (uint32_t c : p)
+                if (c != colour) return false;
+        }
+        return true;
+    }
+
+    // Whether the splash is on the screen: its background at the corners
+    // and its picture in the middle.
+    bool showsSplash() {
+        const std::vector<uint32_t> middle = pixels(m_width / 2, m_height / 2, 1, 1);
+        return cornersShow(kSplashCorner) && middle.size() == 1 && middle[0] != kSplashCorner;
+    }
+
+    // A digest of the whole window as the screen shows it.
+    uint64_t digest() {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t c : pixels(0, 0, m_width, m_height))
+            h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+
+private:
+    long windowPid(::Window w) {
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(m_display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data && items == 1 && format == 32)
+            pid = long(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+
+    Display* m_display;
+    int m_x = 0;
+    int m_y = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+// The one connection of the run: an X server resets when its last client
+// leaves, as it may between two runs of the program, and refuses clients
+// while it does.
+Screen& theScreen() {
+    static Screen screen;
+    return screen;
+}
+
+// --- One run of the program --------------------------------------------------------
+
+struct StartFigures {
+    double windowMs = 0;
+    double splashMs = 0;
+    double galleryMs = 0;
+    double thumbnailsMs = 0;
+    double rssGalleryMb = 0;
+    double hwmMb = 0;
+};
+
+// The built program started with its own surroundings, as a player starts
+// it, watched on the screen until the gallery is at rest, then asked to
+// quit as the desktop asks (SIGTERM). Answers why it failed, or "".
+std::string startProgram(StartFigures& figures) {
+    const std::string program = programFile();
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0)
+        return "no program to start: set PELMAROO_PROGRAM";
+    Screen& screen = theScreen();
+    if (!screen.open()) return "the X display cannot be opened";
+    Surroundings place;
+    addShippedPuzzles(place);
+
+    // Made before the fork: the child only execs.
+    std::vector<std::string> env;
+    const std::map<std::string, std::string> own = {
+        {"PELMAROO_RESOURCES", place.resources.string()},
+        {"XDG_CONFIG_HOME", place.config.string()},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"PATH", place.bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")},
+        {"SDL_AUDIODRIVER", "dummy"},
+    };
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (!own.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+    }
+    for (const auto& [name, value] : own)
+        env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+    std::fflush(nullptr);
+    const Clock::time_point start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    if (child < 0) return "fork failed";
+
+    auto ended = [&](int& status) { return ::waitpid(child, &status, WNOHANG) == child; };
+    int status = 0;
+    bool gone = false;
+    std::string why;
+    auto pollUntil = [&](const std::function<bool()>& seen, double seconds) {
+        const Clock::time_point deadline =
+            Clock::now() +
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < deadline) {
+            if (seen()) return true;
+            if (ended(status)) {
+                gone = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return false;
+    };
+
+    // The program shows its window and then counts the splash's two
+    // seconds: they end two seconds after the window comes on the screen.
+    if (!pollUntil([&] { return screen.findWindow(child); }, 30))
+        why = "the window never came on the screen";
+    figures.windowMs = millisecondsSince(start);
+    if (why.empty() &&
+        !pollUntil([&] { return screen.findWindow(child) && screen.showsSplash(); }, 30))
+        why = "the splash never came on the screen";
+    figures.splashMs = millisecondsSince(start);
+    if (why.empty() &&
+        !pollUntil([&] { return screen.findWindow(child) && screen.cornersShow(kGalleryCorner); },
+                   30))
+        why = "the gallery never came on the screen";
+    figures.galleryMs = millisecondsSince(start);
+
+    // The thumbnails are decoded one a frame: the gallery is complete when
+    // the window stops changing.
+    if (why.empty()) {
+        uint64_t last = screen.digest();
+        double changed = figures.galleryMs;
+        while (!gone && millisecondsSince(start) - changed < 1000 &&
+               millisecondsSince(start) < figures.galleryMs + 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const uint64_t now = screen.digest();
+            if (now != last) {
+                last = now;
+                changed = millisecondsSince(start);
+            }
+            gone = ended(status);
+        }
+        figures.thumbnailsMs = changed;
+        const std::string proc = "/proc/" + std::to_string(child) + "/status";
+        figures.rssGalleryMb = statusKilobytes(proc, "VmRSS") / 1024.0;
+        figures.hwmMb = statusKilobytes(proc, "VmHWM") / 1024.0;
+    }
+
+    if (!gone) {
+        ::kill(child, SIGTERM);
+        if (!pollUntil([] { return false; }, 30) && !gone) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            if (why.empty()) why = "the program did not quit";
+        }
+    }
+    if (why.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        why = "the program ended with status " + std::to_string(status);
+    return why;
+}
+
+void BM_ProgramStartToGallery(benchmark::State& state) {
+    if (const std::string why = cannotRun(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::map<std::string, std::vector<double>> runs;
+    for (auto _ : state) {
+        StartFigures f;
+        if (const std::string why = startProgram(f); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const double afterSplash = f.galleryMs - (f.windowMs + kSplashMs);
+        runs["window_ms"].push_back(f.windowMs);
+        runs["splash_ms"].push_back(f.splashMs);
+        runs["splash_shown_ms"].push_back(f.galleryMs - f.splashMs);
+        runs["first_frame_ms"].push_back(f.galleryMs);
+        runs["after_splash_ms"].push_back(afterSplash);
+        runs["after_splash_per_splash"].push_back(afterSplash / kSplashMs);
+        runs["thumbnails_ms"].push_back(f.thumbnailsMs);
+        runs["rss_gallery_mb"].push_back(f.rssGalleryMb);
+        runs["hwm_mb"].push_back(f.hwmMb);
+    }
+    for (const auto& [name, values] : runs)
+        state.counters[name] = median(values);
+    const std::vector<double>& after = runs["after_splash_ms"];
+    state.counters["worst_after_splash_ms"] = *std::max_element(after.begin(), after.end());
+    programSize(state);
+}
+BENCHMARK(BM_ProgramStartToGallery)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// --- 1000 pieces -------------------------------------------------------------------
 
 bool thumbnailsDecoded(JigsawCanvas& canvas) {
     jigsaw::GallerySprite* gallery = canvas.gallery();
@@ -120,59 +432,6 @@ bool thumbnailsDecoded(JigsawCanvas& canvas) {
     }
     return true;
 }
-
-void BM_ProgramStartToGallery(benchmark::State& state) {
-    if (const std::string why = cannotRun(); !why.empty()) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    std::map<std::string, double> sums;
-    std::map<std::string, double> worst;
-    for (auto _ : state) {
-        Surroundings place;
-        addShippedPuzzles(place);
-        const fs::path figures = place.root / "figures.txt";
-        const int code = game_test::runAsProgram([&] {
-            const Clock::time_point start = Clock::now();
-            place.enter();
-            Game game;
-            if (!game.frame) return 1;
-            const double splash = millisecondsSince(start);
-            JigsawCanvas* canvas = game.canvas();
-            // The first frame of the gallery: the canvas started on the
-            // gallery, a frame stepped and its update shown.
-            if (!game.pumpUntil([&] {
-                    return canvas->isStarted() && canvas->state() == JigsawCanvas::StateChooser &&
-                           canvas->frameCounter() >= 1 && !canvas->updatePending();
-                }))
-                return 2;
-            const double first = millisecondsSince(start);
-            if (!game.pumpUntil([&] { return thumbnailsDecoded(*canvas); })) return 3;
-            const double thumbnails = millisecondsSince(start);
-            std::ofstream(figures)
-                << "first_frame_ms " << first << "\nafter_splash_ms " << first - splash
-                << "\nthumbnails_ms " << thumbnails << "\nthumbnails_after_splash_ms "
-                << thumbnails - splash << "\n";
-            return game.quit();
-        });
-        if (code != 0) {
-            state.SkipWithError(
-                ("the program's run failed with code " + std::to_string(code)).c_str());
-            return;
-        }
-        for (auto [name, value] : readFigures(figures)) {
-            sums[name] += value;
-            worst[name] = std::max(worst[name], value);
-        }
-    }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    for (auto [name, value] : sums)
-        state.counters[name] = value / n;
-    state.counters["worst_after_splash_ms"] = worst["after_splash_ms"];
-    state.counters["worst_thumbnails_after_splash_ms"] = worst["thumbnails_after_splash_ms"];
-    programSize(state);
-}
-BENCHMARK(BM_ProgramStartToGallery)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // From the gallery: the first puzzle, rotation as asked, the start dialog's
 // knob moved until the grid comes nearest to `pieces`, and the start button.
@@ -216,45 +475,63 @@ bool startNear(Game& game, bool rotation, int pieces) {
     return game.pumpUntil([&] { return c->state() == JigsawCanvas::StatePlaying; }, 60);
 }
 
+// The game driven to 1000 pieces in this process, which has done nothing
+// before: its figures go to file; answers the exit code of the run.
+int driveToThousandPieces(bool rotation, const char* file) {
+    Surroundings place;
+    addShippedPuzzles(place);
+    place.enter();
+    Game game;
+    if (!game.frame || !game.ready()) return 1;
+    JigsawCanvas* canvas = game.canvas();
+    game.pumpUntil([&] { return thumbnailsDecoded(*canvas); });
+    game.pump(0.5);
+    const long gallery = statusKilobytes("/proc/self/status", "VmRSS");
+    if (!startNear(game, rotation, kPieces)) return 2;
+    // A second of play: the table drawn, the tips and the clock going.
+    game.pump(1.0);
+    game.settle();
+    bench::writeFigures(file,
+                        {
+                            {"rss_gallery_mb", gallery / 1024.0},
+                            {"rss_play_mb", statusKilobytes("/proc/self/status", "VmRSS") / 1024.0},
+                            {"hwm_mb", statusKilobytes("/proc/self/status", "VmHWM") / 1024.0},
+                            {"pieces", double(canvas->pieces().size())},
+                        });
+    return game.quit();
+}
+
 void BM_ProgramMemoryThousandPieces(benchmark::State& state) {
     if (const std::string why = cannotRun(); !why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }
     const bool rotation = state.range(0) != 0;
-    std::map<std::string, double> figures;
-    for (auto _ : state) {
-        Surroundings place;
-        addShippedPuzzles(place);
-        const fs::path file = place.root / "figures.txt";
-        const int code = game_test::runAsProgram([&] {
-            place.enter();
-            Game game;
-            if (!game.frame || !game.ready()) return 1;
-            JigsawCanvas* canvas = game.canvas();
-            game.pumpUntil([&] { return thumbnailsDecoded(*canvas); });
-            game.pump(0.5);
-            const long gallery = statusKilobytes("VmRSS");
-            if (!startNear(game, rotation, kPieces)) return 2;
-            // A second of play: the table drawn, the tips and the clock
-            // going.
-            game.pump(1.0);
-            game.settle();
-            std::ofstream(file) << "rss_gallery_mb " << gallery / 1024.0 << "\nrss_play_mb "
-                                << statusKilobytes("VmRSS") / 1024.0 << "\nhwm_mb "
-                                << statusKilobytes("VmHWM") / 1024.0 << "\npieces "
-                                << canvas->pieces().size() << "\n";
-            return game.quit();
-        });
-        if (code != 0) {
-            state.SkipWithError(
-                ("the program's run failed with code " + std::to_string(code)).c_str());
-            return;
-        }
-        figures = readFigures(file);
+    if (const char* file = bench::ownProcessFigures()) {
+        // The game's run ends the process, as the program's would.
+        std::fflush(nullptr);
+        std::exit(driveToThousandPieces(rotation, file));
     }
-    for (auto [name, value] : figures)
+    bench::Figures figures;
+    StartFigures program;
+    std::string why;
+    // Connected before the driven run, whose end may leave the server
+    // without a client.
+    theScreen();
+    for (auto _ : state) {
+        figures = bench::runAlone(
+            "BM_ProgramMemoryThousandPieces/" + std::to_string(state.range(0)), why);
+        if (why.empty()) why = startProgram(program);
+    }
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (const auto& [name, value] : figures)
         state.counters[name] = value;
+    state.counters["rss_gallery_program_mb"] = program.rssGalleryMb;
+    if (program.rssGalleryMb > 0)
+        state.counters["gallery_per_program"] = figures["rss_gallery_mb"] / program.rssGalleryMb;
     state.SetLabel(rotation ? "turning pieces" : "upright pieces");
 }
 BENCHMARK(BM_ProgramMemoryThousandPieces)

@@ -52,6 +52,7 @@ namespace canvas_test {
 class MemoryOptions : public sprite::User {
 public:
     int getIntOption(const lang::String& key, int def) override {
+        if (onIntRead) onIntRead(key.c_str());
         const auto it = ints.find(key.c_str());
         return it == ints.end() ? def : it->second;
     }
@@ -92,6 +93,8 @@ public:
     std::map<std::string, std::vector<uint8_t>> blocks;
     std::vector<std::string> blockWrites;
     bool failBlockWrites = false;
+    // Told the key of every integer read.
+    std::function<void(const std::string&)> onIntRead;
 
 private:
     bool store(const lang::String& key, lang::ByteArray& bytes) {
@@ -184,6 +187,7 @@ public:
         m_previousAlerts = platform::Alert::setBackend(&alerts);
         options = new MemoryOptions();
         options->ints = storedOptions;
+        options->onIntRead = onOptionRead;
         frame = new window::Frame();
         ASSERT_TRUE(frame->create(nullptr, util::RectangleNM(0, 0, kWidth, kHeight)));
         drain();
@@ -485,6 +489,8 @@ public:
     // data file gives: set them before rebuild() for a start of another
     // kind.
     std::map<std::string, int> storedOptions;
+    // Called at every read of an integer option, from the next SetUp on.
+    std::function<void(const std::string& key)> onOptionRead;
     int soundCount = 9;
     // Whether the canvas runs its render and input threads; without them
     // the test steps the frames and hands over the events itself.

@@ -186,6 +186,33 @@ TEST_F(CanvasScene, PatternFourHidesTheTileAndTwoBringsItBackWithItsImage) {
 
 // --- The layout after a resize --------------------------------------------------
 
+// The window may change size while the loading thread builds the scene,
+// before the canvas lays anything out on a resize: the scene is laid out
+// for the size the canvas has once it is built. Here the size changes as
+// the effects volume is read, after the gallery and the dialogs are made.
+TEST_F(CanvasScene, AResizeWhileTheSceneIsBuiltLaysItOutForTheNewSize) {
+    bool resized = false;
+    onOptionRead = [&](const std::string& key) {
+        if (key != "VOLUMEFX" || resized) return;
+        resized = true;
+        ASSERT_EQ(canvas->state(), Canvas::StateNotStarted);
+        resizeCanvas(800, 600);
+    };
+    rebuild();
+    onOptionRead = nullptr;
+    options->onIntRead = nullptr;
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(canvas->gallery()->getWidth(), 800);
+    EXPECT_EQ(canvas->gallery()->getHeight(), 600);
+    EXPECT_EQ(canvas->offscreenImage()->getWidth(), 800);
+    EXPECT_EQ(canvas->offscreenImage()->getHeight(), 600);
+    EXPECT_EQ(canvas->table()->getWidth(), 800);
+    // The grip keeps its place at the corner: integers 145 and 146.
+    sprite::SpriteBase* grip = canvas->layer(Canvas::LayerGrip);
+    EXPECT_EQ(grip->getX(), 800 + canvas->integerList()[145]);
+    EXPECT_EQ(grip->getY(), 600 + canvas->integerList()[146]);
+}
+
 // With the start dialog up the picture is fitted to the new size, a fresh
 // preview is queued, and the pieces label stays 12 pixels above the dialog.
 TEST_F(CanvasScene, AResizeUnderTheStartDialogFitsThePictureAgain) {

@@ -117,6 +117,7 @@ public:
     int screenDepth() override { return depth; }
     bool initializeSound(void*, int mixBuffer, bool force) override {
         attempts.push_back({mixBuffer, force});
+        if (watched) handedOverAtAttempt.push_back(watched->isLoaded());
         return int(attempts.size()) > failures;
     }
     void pauseBeforeRetry(long ms) override { pauses.push_back(ms); }
@@ -136,6 +137,9 @@ public:
     int depth = 32;
     int failures = 0;
     std::vector<Attempt> attempts;
+    // Whether the watched canvas had its media at each attempt.
+    GameCanvas* watched = nullptr;
+    std::vector<bool> handedOverAtAttempt;
     std::vector<long> pauses;
     std::vector<bool> fullScreenCalls;
     int destroys = 0;
@@ -385,6 +389,95 @@ TEST_F(LoaderMediaTest, LoadingOutcomes) {
         }
         l->stop();
         // Stopping the clips posts commands holding them to the main task.
+        while (platform::EventLoop::dispatchOne(0.01)) {
+        }
+    }
+}
+
+// Loading begun early, while the opening screen is up: the media are handed
+// over only once sound has started (the clips need it), at once when the
+// first attempt succeeds, and the pause and further attempts wait for the
+// next start(), as after the opening screen; the canvas starts only then.
+TEST_F(LoaderMediaTest, PreloadHandsOverAfterSoundAndStartsAtStart) {
+    struct Case {
+        int failures;
+        std::vector<long> pauses;
+        size_t attempts;
+    };
+    const Case cases[] = {
+        {0, {}, 1},
+        {1, {3000}, 2},
+        {2, {3000}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failures);
+        TRelease<TestLoader> l(new TestLoader());
+        TRelease<RecordingCanvas> game(new RecordingCanvas());
+        l->init(game, lang::String("+no such data"), freshOptionsName());
+        l->setFolder(m_folder.string());
+        game->setImageNames({"art/logo.png"});
+        game->setSoundNames({"", "snap.ogg"});
+        l->failures = c.failures;
+        l->watched = game;
+        l->preload();
+        // The first attempt comes from the main task's queue.
+        ASSERT_TRUE(toolkit_test::pumpUntil([&] { return !l->attempts.empty(); }));
+        if (c.failures == 0) {
+            EXPECT_TRUE(toolkit_test::pumpUntil([&] { return game->isLoaded(); }));
+        } else {
+            // The images are in and the game has been asked: only sound is
+            // missing.
+            ASSERT_TRUE(toolkit_test::pumpUntil([&] { return game->initGames.load() == 1; }));
+            EXPECT_FALSE(game->isLoaded()) << "handed over before sound started";
+        }
+        EXPECT_EQ(game->starts.load(), 0) << "the canvas started before start()";
+        EXPECT_TRUE(l->pauses.empty());
+
+        l->start();
+        lang::Thread* t = l->loadingThread();
+        ASSERT_NE(t, nullptr);
+        t->join(5000);
+        EXPECT_FALSE(t->isActive());
+        EXPECT_EQ(l->attempts.size(), c.attempts);
+        EXPECT_EQ(l->pauses, c.pauses);
+        EXPECT_EQ(l->handedOverAtAttempt, std::vector<bool>(c.attempts, false));
+        EXPECT_TRUE(game->isLoaded());
+        EXPECT_EQ(game->clipsSeen, 2);
+        EXPECT_EQ(game->starts.load(), 1);
+        l->stop();
+        while (platform::EventLoop::dispatchOne(0.01)) {
+        }
+    }
+}
+
+// A preload stopped while its thread waits, for sound or for start(), ends
+// the thread without starting the canvas; the start() that follows the
+// opening screen then begins loading anew.
+TEST_F(LoaderMediaTest, PreloadStoppedWhileWaitingEndsTheThread) {
+    for (const int failures : {0, 1}) {
+        SCOPED_TRACE(failures);
+        TRelease<TestLoader> l(new TestLoader());
+        TRelease<RecordingCanvas> game(new RecordingCanvas());
+        l->init(game, lang::String("+no such data"), freshOptionsName());
+        l->setFolder(m_folder.string());
+        game->setImageNames({"art/logo.png"});
+        l->failures = failures;
+        l->preload();
+        ASSERT_TRUE(toolkit_test::pumpUntil([&] { return !l->attempts.empty(); }));
+        if (failures == 0) ASSERT_TRUE(toolkit_test::pumpUntil([&] { return game->isLoaded(); }));
+        lang::Thread* t = l->loadingThread();
+        ASSERT_NE(t, nullptr);
+        l->stop();
+        t->join(5000);
+        EXPECT_FALSE(t->isActive());
+        EXPECT_EQ(game->starts.load(), 0);
+        EXPECT_EQ(game->isLoaded(), failures == 0);
+
+        l->start();
+        ASSERT_NE(l->loadingThread(), nullptr);
+        l->loadingThread()->join(5000);
+        EXPECT_EQ(game->starts.load(), 1);
+        l->stop();
         while (platform::EventLoop::dispatchOne(0.01)) {
         }
     }
