@@ -82,9 +82,10 @@ bool displayReachable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Never destroyed: a thread may still show an alert while the program ends.
 AlertBackend& chosenBackend() {
-    static HeadlessAlertBackend headless;
-    static SdlAlertBackend sdl;
+    static HeadlessAlertBackend& headless = *new HeadlessAlertBackend;
+    static SdlAlertBackend& sdl = *new SdlAlertBackend;
     static AlertBackend& chosen = displayReachable() ? static_cast<AlertBackend&>(sdl) : headless;
     return chosen;
 }
