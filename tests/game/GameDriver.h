@@ -277,6 +277,17 @@ public:
 
     // How many steps the splash ended before.
     int left() const { return static_cast<int>(m_steps.size() - m_done); }
+    // When the splash first reached the screen and when it ended, counted
+    // from the opening, for the messages of a splash that ended early.
+    std::string timing() const {
+        using Seconds = std::chrono::duration<double>;
+        const auto now = std::chrono::steady_clock::now();
+        if (!s_window)
+            return "never on screen, ended after " +
+                   std::to_string(Seconds(now - m_opened).count()) + " s";
+        return "on screen after " + std::to_string(Seconds(s_firstShown - m_opened).count()) +
+               " s, ended after " + std::to_string(Seconds(now - m_opened).count()) + " s";
+    }
 
 private:
     static void shown(platform::Window& window, const platform::Box* boxes, int count) {
@@ -300,6 +311,7 @@ private:
     }
 
     std::vector<SplashStep> m_steps;
+    const std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
     size_t m_done = 0;
     platform::EventLoop::TimerId m_timer = 0;
     platform::Window::ScreenUpdate m_previous = nullptr;
@@ -317,6 +329,7 @@ public:
         SplashWatch watch(std::move(duringSplash));
         frame = jigsaw::openGame(startCode);
         splashStepsLeft = watch.left();
+        if (splashStepsLeft > 0) std::fprintf(stderr, "splash: %s\n", watch.timing().c_str());
     }
     ~Game() {
         platform::EventLoop::discardPosted();
@@ -339,10 +352,15 @@ public:
     }
     bool eventsHandled() { return !canvas()->eventsPending(); }
 
+    // How long any wait of the driver may last before it counts as a
+    // fault: never a pause, and generous enough for a sanitizer's build
+    // on a busy machine of two cores.
+    static constexpr double kBound = 300;
+
     // Runs the event loop until done holds; false after seconds. Also from
     // a splash step, where it runs nested in the splash's own loop and no
     // game state exists yet to be held still.
-    static bool waitFor(const std::function<bool()>& done, double seconds = 30) {
+    static bool waitFor(const std::function<bool()>& done, double seconds = kBound) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
@@ -354,7 +372,7 @@ public:
 
     // Runs the event loop until done holds (asked with the game's state
     // held still); false after seconds.
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
+    bool pumpUntil(const std::function<bool()>& done, double seconds = kBound) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!read(done)) {
@@ -381,12 +399,28 @@ public:
         SDL_PushEvent(&focus);
         return pumpUntil([&] { return window()->isActive(); });
     }
-    // Every event queued so far has been handled and the screen is up to
-    // date.
-    void settle() {
-        pump(0.1);
-        pumpUntil([&] { return eventsHandled() && !canvas()->updatePending(); }, 5);
-        pump(0.1);
+    // Every event sent so far has reached the game and been handled, and a
+    // frame drawn since is on the screen. The bound only ends a run that
+    // went wrong: a busy machine may take long for either.
+    bool settle() {
+        jigsaw::JigsawCanvas* c = canvas();
+        const bool handled = pumpUntil([&] { return !inputWaits() && eventsHandled(); }, kBound);
+        const int32_t frame = c->frameCounter();
+        const bool drawn = pumpUntil(
+            [&] {
+                return !c->isStarted() || c->isStopped() ||
+                       (c->frameCounter() > frame && !c->updatePending());
+            },
+            kBound);
+        if (!handled || !drawn)
+            std::fprintf(stderr, "settle: %s after %.0f s\n",
+                         handled ? "no frame reached the screen" : "events still wait", kBound);
+        return handled && drawn;
+    }
+    // Whether input sent to the window still waits in SDL's queue, where
+    // the game knows nothing of it yet.
+    static bool inputWaits() {
+        return SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) || SDL_HasEvent(SDL_WINDOWEVENT);
     }
 
     // The window has the keyboard, as after the player's first click: a
@@ -399,7 +433,7 @@ public:
         focus.window.windowID = window()->sdlId();
         focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
         SDL_PushEvent(&focus);
-        waitFor([&] { return window()->isActive(); }, 10);
+        waitFor([&] { return window()->isActive(); });
     }
     void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
         if (type == SDL_MOUSEBUTTONDOWN) focus();
@@ -467,7 +501,7 @@ public:
     bool resizeWindow(int w, int h) {
         SDL_SetWindowSize(SDL_GetWindowFromID(window()->sdlId()), w, h);
         return pumpUntil(
-            [&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; }, 10);
+            [&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; });
     }
 
     // The desktop's quit key, then the event loop until the program ends;
@@ -493,7 +527,7 @@ public:
         return {x + b->x + b->width / 2, y + b->y + b->height / 2};
     }
     void clickOn(sprite::Sprite* screen, sprite::Sprite* child) {
-        auto [x, y] = at(screen, child);
+        auto [x, y] = read([&] { return at(screen, child); });
         move(x, y);
         click(x, y);
     }
@@ -507,8 +541,7 @@ public:
     // one of its buttons would miss it on the way.
     bool startDialogAtRest(jigsaw::StartDialog* start) {
         jigsaw::JigsawCanvas* c = canvas();
-        return pumpUntil(
-            [&] { return start->getY() + start->getHeight() == c->getSize().height; }, 20);
+        return pumpUntil([&] { return start->getY() + start->getHeight() == c->getSize().height; });
     }
 
     // From the gallery: the puzzle thumbnail i of the current category,
@@ -523,7 +556,7 @@ public:
         auto* start =
             static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.
-        if (!pumpUntil([&] { return start->visible(); }, 60)) {
+        if (!pumpUntil([&] { return start->visible(); })) {
             std::fprintf(stderr,
                          "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts, window %s, "
                          "thumbnail %s at %d,%d)\n",
@@ -549,7 +582,7 @@ public:
             for (int x = lx + 1; x < lx + 400 && count() < pieces; ++x) {
                 move(x, ly, true);
                 pump(0.02);
-                pumpUntil([&] { return eventsHandled(); }, 5);
+                pumpUntil([&] { return eventsHandled(); });
             }
             auto [ex, ey] = at(start, start->knob());
             button(SDL_MOUSEBUTTONUP, ex, ey);
@@ -564,10 +597,17 @@ public:
         return pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StatePlaying; });
     }
 
+    // Whether a gadget or the resize grip takes a press at (x, y) before
+    // the pieces are asked.
+    static bool takenBefore(jigsaw::JigsawCanvas& c, int x, int y) {
+        sprite::SpriteBase* grip = c.layer(jigsaw::JigsawCanvas::LayerGrip);
+        return c.isLocationUnderSomething(x, y) || (grip && grip->hittest(x, y));
+    }
+
     // The piece a press at (x, y) would find, or null when something else
     // takes the press there.
     static jigsaw::PieceSprite* pieceAt(jigsaw::JigsawCanvas& c, int x, int y) {
-        if (c.isLocationUnderSomething(x, y)) return nullptr;
+        if (takenBefore(c, x, y)) return nullptr;
         jigsaw::BackgroundSprite* table = c.table();
         for (int i = table->getChildCount() - 1; i >= 0; --i) {
             sprite::SpriteBase* child = table->elementAt(i);
@@ -604,17 +644,59 @@ public:
         return std::nullopt;
     }
 
+    // Why gripOf found nothing: for each piece of the group, where it lies
+    // and what the points it shows meet instead of it.
+    static std::string gripReport(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece, int dx,
+                                  int dy) {
+        const int w = c.getSize().width;
+        const int h = c.getSize().height;
+        auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+        std::string report = "table " + std::to_string(w) + " x " + std::to_string(h) + ", by " +
+                             std::to_string(dx) + "," + std::to_string(dy) + "\n";
+        for (int i = 0; i < c.pieces().size(); ++i) {
+            auto* member = static_cast<jigsaw::PieceSprite*>(c.pieces().elementAt(i));
+            if (member->getGroup() != piece.getGroup()) continue;
+            int shown = 0, outside = 0, gadget = 0, covered = 0, nothing = 0, other = 0;
+            std::string under;
+            for (int y = member->getY() + 2; y < member->getY() + member->getHeight(); y += 3)
+                for (int x = member->getX() + 2; x < member->getX() + member->getWidth(); x += 3) {
+                    if (!member->hittestImage(x, y)) continue;
+                    ++shown;
+                    if (!inside(x, y) || !inside(x + dx, y + dy)) {
+                        ++outside;
+                    } else if (takenBefore(c, x, y)) {
+                        ++gadget;
+                    } else if (jigsaw::PieceSprite* found = pieceAt(c, x, y); !found) {
+                        ++nothing;
+                    } else if (found->getGroup() != piece.getGroup()) {
+                        if (covered++ == 0)
+                            under = " (" + std::to_string(found->getRow()) + ", " +
+                                    std::to_string(found->getCol()) + ")";
+                    } else {
+                        ++other;
+                    }
+                }
+            report += "  (" + std::to_string(member->getRow()) + ", " +
+                      std::to_string(member->getCol()) + ") at " + std::to_string(member->getX()) +
+                      "," + std::to_string(member->getY()) + (member->visible() ? "" : " hidden") +
+                      (member->Animating() ? " gliding" : "") + ": " + std::to_string(shown) +
+                      " points, " + std::to_string(outside) + " off the table, " +
+                      std::to_string(gadget) + " under gadgets, " + std::to_string(nothing) +
+                      " find nothing, " + std::to_string(covered) + " under pieces" + under + ", " +
+                      std::to_string(other) + " its own\n";
+        }
+        return report;
+    }
+
     // Waits until no piece is gliding.
     bool piecesAtRest() {
         jigsaw::JigsawCanvas* c = canvas();
-        return pumpUntil(
-            [&] {
-                for (int i = 0; i < c->pieces().size(); ++i)
-                    if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating())
-                        return false;
-                return true;
-            },
-            10);
+        return pumpUntil([&] {
+            for (int i = 0; i < c->pieces().size(); ++i)
+                if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating())
+                    return false;
+            return true;
+        });
     }
 
     // Picks up piece's group from a point that can move by (dx, dy), turns
@@ -622,12 +704,16 @@ public:
     // and lets go; answers whether it was put down.
     bool carryBy(jigsaw::PieceSprite& piece, int dx, int dy, int rotation = -1) {
         jigsaw::JigsawCanvas* c = canvas();
-        if (!piecesAtRest()) return false;
+        if (!piecesAtRest()) {
+            std::fprintf(stderr, "carry: the pieces do not come to rest\n");
+            return false;
+        }
         const std::optional<std::pair<int, int>> grip =
             read([&] { return gripOf(*c, piece, dx, dy); });
         if (!grip) {
-            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group\n", piece.getRow(),
-                         piece.getCol());
+            const std::string why = read([&] { return gripReport(*c, piece, dx, dy); });
+            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group: %s", piece.getRow(),
+                         piece.getCol(), why.c_str());
             return false;
         }
         auto [gx, gy] = *grip;
@@ -635,7 +721,7 @@ public:
         button(SDL_MOUSEBUTTONDOWN, gx, gy);
         // The press is the input thread's to handle, however busy the
         // machine.
-        if (!pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StateDragging; }, 10)) {
+        if (!pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StateDragging; })) {
             std::fprintf(stderr, "carry: the press at %d,%d picked nothing up\n", gx, gy);
             return false;
         }
@@ -648,7 +734,7 @@ public:
         pump(0.6);
         button(SDL_MOUSEBUTTONUP, gx + dx, gy + dy);
         settle();
-        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }, 10) &&
+        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }) &&
                piecesAtRest();
     }
 
@@ -762,7 +848,7 @@ public:
                        20))
             return false;
         clickOn(menu, menu->item(k));
-        return pumpUntil([&] { return eventsHandled(); }, 10);
+        return pumpUntil([&] { return eventsHandled(); });
     }
 
     // Writes what the window shows to dir/name.png.
