@@ -263,12 +263,15 @@ public:
     explicit SplashWatch(std::vector<SplashStep> steps) : m_steps(std::move(steps)) {
         if (m_steps.empty()) return;
         s_window = nullptr;
+        s_mapped = false;
         m_previous = platform::Window::setScreenUpdate(&shown);
+        SDL_AddEventWatch(&mapped, nullptr);
         m_timer = platform::EventLoop::addTimer(0.05, 0.05, [this] { runDue(); });
     }
     ~SplashWatch() {
         if (m_steps.empty()) return;
         platform::EventLoop::removeTimer(m_timer);
+        SDL_DelEventWatch(&mapped, nullptr);
         platform::Window::setScreenUpdate(m_previous);
         s_window = nullptr;
     }
@@ -302,7 +305,20 @@ private:
         if (SDL_Window* sdl = SDL_GetWindowFromID(window.sdlId()))
             SDL_UpdateWindowSurfaceRects(sdl, rects.data(), count);
     }
+    // The window was shown: the splash has begun.
+    static int mapped(void*, SDL_Event* event) {
+        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN)
+            s_mapped = true;
+        return 0;
+    }
     void runDue() {
+        // A busy machine may bring the splash to the screen only in the last
+        // turn of its loop: once its window is shown, the splash is held here
+        // (it cannot end while this runs) until its first picture is on
+        // screen, so that the steps get their time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!s_window && s_mapped && std::chrono::steady_clock::now() < deadline)
+            platform::EventLoop::dispatchOne(0.01);
         if (!s_window) return;
         const double since =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - s_firstShown).count();
@@ -316,6 +332,7 @@ private:
     platform::EventLoop::TimerId m_timer = 0;
     platform::Window::ScreenUpdate m_previous = nullptr;
     static inline platform::Window* s_window = nullptr;
+    static inline bool s_mapped = false;
     static inline std::chrono::steady_clock::time_point s_firstShown;
 };
 
