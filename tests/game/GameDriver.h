@@ -808,7 +808,7 @@ public:
         // The pieces lie at random: (1, 1) may lie wholly under others, and
         // gets another chance after a scatter, as the others do below.
         bool centred = false;
-        for (int attempt = 0; attempt < 4 && !centred; ++attempt) {
+        for (int attempt = 0; attempt < 8 && !centred; ++attempt) {
             if (attempt > 0) {
                 key(SDLK_x, SDL_SCANCODE_X, "x");
                 piecesAtRest();
@@ -828,13 +828,21 @@ public:
                 // Turned first, where it lies; then it goes to its place,
                 // or, where that place is off the table, its neighbours
                 // come to it. A piece buried under others gets another
-                // chance after a scatter.
+                // chance after a scatter. Neighbours that came to a piece
+                // go back to the middle first: wandering, they would carry
+                // the places of the pieces still to come off the table.
                 bool joined = false;
-                for (int attempt = 0; attempt < 4 && !joined; ++attempt) {
+                for (int attempt = 0; attempt < 8 && !joined; ++attempt) {
                     if (attempt > 0) {
                         key(SDLK_x, SDL_SCANCODE_X, "x");
                         piecesAtRest();
                     }
+                    const bool wandered = read([&] {
+                        return std::abs(anchor->getCenterX() - ax) > PieceSprite::getPieceWidth() ||
+                               std::abs(anchor->getCenterY() - ay) > PieceSprite::getPieceHeight();
+                    });
+                    if (wandered) carry(*anchor, ax, ay);
+                    if (!read([&] { return gripOf(*c, *piece).has_value(); })) continue;
                     if (piece->getRotation() != r0) carryBy(*piece, 0, 0, r0);
                     auto [dx, dy] = read([&] {
                         auto [x, y] =
