@@ -101,11 +101,10 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
         // A link opens its address in the browser.
         auto [linkX, linkY] = at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Link1));
         game.click(linkX, linkY);
-        check.that(
-            game.pumpUntil(
-                [&] { return place.launched().find("xdg-open https://") != std::string::npos; },
-                10),
-            "the link's address reaches the browser");
+        check.that(game.pumpUntil([&] {
+            return place.launched().find("xdg-open https://") != std::string::npos;
+        }),
+                   "the link's address reaches the browser");
 
         // Quit, then save and quit: nothing was on the table.
         auto [quitX, quitY] = at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Quit));

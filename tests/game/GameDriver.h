@@ -421,23 +421,23 @@ public:
     // went wrong: a busy machine may take long for either.
     bool settle() {
         jigsaw::JigsawCanvas* c = canvas();
-        const bool handled = pumpUntil([&] { return !inputWaits() && eventsHandled(); }, kBound);
+        const bool handled = pumpUntil([&] { return inputHandled(); });
         const int32_t frame = c->frameCounter();
-        const bool drawn = pumpUntil(
-            [&] {
+        const bool drawn =
+            pumpUntil([&] {
                 return !c->isStarted() || c->isStopped() ||
                        (c->frameCounter() > frame && !c->updatePending());
-            },
-            kBound);
+            });
         if (!handled || !drawn)
             std::fprintf(stderr, "settle: %s after %.0f s\n",
                          handled ? "no frame reached the screen" : "events still wait", kBound);
         return handled && drawn;
     }
-    // Whether input sent to the window still waits in SDL's queue, where
-    // the game knows nothing of it yet.
-    static bool inputWaits() {
-        return SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) || SDL_HasEvent(SDL_WINDOWEVENT);
+    // Whether all input sent to the window has left SDL's queue, where the
+    // game knows nothing of it yet, and the game has handled it.
+    bool inputHandled() {
+        return !SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) && !SDL_HasEvent(SDL_WINDOWEVENT) &&
+               eventsHandled();
     }
 
     // The window has the keyboard, as after the player's first click: a
@@ -598,8 +598,7 @@ public:
             };
             for (int x = lx + 1; x < lx + 400 && count() < pieces; ++x) {
                 move(x, ly, true);
-                pump(0.02);
-                pumpUntil([&] { return eventsHandled(); });
+                pumpUntil([&] { return inputHandled(); });
             }
             auto [ex, ey] = at(start, start->knob());
             button(SDL_MOUSEBUTTONUP, ex, ey);
@@ -869,11 +868,12 @@ public:
     bool menuItem(int k) {
         jigsaw::MenuSprite* menu = canvas()->menu();
         clickOn(menu, menu->tab());
-        if (!pumpUntil([&] { return menu->isExpanded() && menu->getY() == menu->getOpenY(); },
-                       20))
+        if (!pumpUntil([&] { return menu->isExpanded() && menu->getY() == menu->getOpenY(); })) {
+            std::fprintf(stderr, "menuItem: the menu does not open\n");
             return false;
+        }
         clickOn(menu, menu->item(k));
-        return pumpUntil([&] { return eventsHandled(); });
+        return pumpUntil([&] { return inputHandled(); });
     }
 
     // Writes what the window shows to dir/name.png.
