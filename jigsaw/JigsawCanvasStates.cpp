@@ -150,6 +150,12 @@ bool JigsawCanvas::processEvent() {
             break;
         }
     }
+    // What the event asked of the disk is done with the monitor let go, so
+    // that the frames go on meanwhile: the desktop picture's files, and the
+    // category of a tab (read by the gallery's reader; the next event meets
+    // it in place).
+    if (m_desktopPictureAsked.exchange(false)) setDesktopPicture();
+    if (m_gallery) m_gallery->waitForCategory();
     showPendingMessages();
     askPendingQuit();
     return true;
@@ -182,6 +188,7 @@ void JigsawCanvas::nextFrame() {
     {
         Lock canvas(*this, Lock::NoRef);
         const int32_t now = lang::System::currentTimeMillis();
+        if (m_returningToGallery && !m_gallery->categoryPending()) returnToGallery();
         if (auto* ring = static_cast<CircleSprite*>(layer(LayerRing)); ring && ring->visible()) {
             if (ring->getSize() < kRingMax)
                 ring->setSize(std::min(kRingMax, ring->getSize() + kRingStep));
@@ -327,6 +334,9 @@ bool JigsawCanvas::puzzleOnTable() {
 void JigsawCanvas::destroy() {
     // The piece thread must be gone before the table it fills.
     finishPieceThread();
+    // Nothing is read for a gallery that will not be seen again; the wait
+    // is for the one file or picture in hand.
+    if (m_gallery) m_gallery->stopReading();
     if (puzzleOnTable() && !m_savedForQuit.load(std::memory_order_acquire)) savePuzzle(false);
     GameCanvas::destroy();
     // The threads are gone, and with them the frames that would show a

@@ -38,10 +38,12 @@ public:
     jigsaw::RestartDialog* restartDialog() {
         return static_cast<jigsaw::RestartDialog*>(canvas->layer(Canvas::LayerRestartDialog));
     }
-    // The frames of the saving notice, until it has ended.
+    // The frames of the saving notice, until it has ended, and those until
+    // the canvas is done saving.
     void finishNotice() {
         for (int i = 0; i < 100 && notice()->visible(); ++i)
             canvas->nextFrame();
+        finishSaving();
     }
     // From the gallery, the resume dialog's resume and the work of the
     // piece thread, done on this thread.
