@@ -3,20 +3,22 @@
 
 #include "lang/Exception.h"
 #include "platform/PlatformIndependent.h"
+#include "platform/RegularFile.h"
 #include "platform/Shims.h"
 
 namespace io {
 
-FileInputStream::FileInputStream(const char* path) {
-    open(lang::String(path));
+FileInputStream::FileInputStream(const char* path, std::uint64_t maxBytes) {
+    open(lang::String(path), maxBytes);
 }
 
-FileInputStream::FileInputStream(const lang::String& path) {
-    open(path);
+FileInputStream::FileInputStream(const lang::String& path, std::uint64_t maxBytes) {
+    open(path, maxBytes);
 }
 
-FileInputStream::FileInputStream(const lang::String& name, const lang::String& folder) {
-    open(joinPath(folder, name));
+FileInputStream::FileInputStream(const lang::String& name, const lang::String& folder,
+                                 std::uint64_t maxBytes) {
+    open(joinPath(folder, name), maxBytes);
 }
 
 FileInputStream::~FileInputStream() {
@@ -31,8 +33,8 @@ lang::String FileInputStream::joinPath(const lang::String& folder, const lang::S
     return path;
 }
 
-void FileInputStream::open(const lang::String& path) {
-    m_file = std::fopen(path.c_str(), "rb");
+void FileInputStream::open(const lang::String& path, std::uint64_t maxBytes) {
+    m_file = platform::RegularFile(path.c_str(), maxBytes).releaseToStream();
     if (!m_file) throw new lang::Exception(lang::String("Error Opening ") + path);
 }
 

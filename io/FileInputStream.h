@@ -4,6 +4,7 @@
 #include "io/InputStream.h"
 #include "lang/String.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace io {
@@ -12,12 +13,14 @@ namespace io {
 class FileInputStream : public InputStream {
 public:
     // Each constructor throws a new lang::Exception "Error Opening " + path
-    // when the file cannot be opened.
-    explicit FileInputStream(const char* path);
-    explicit FileInputStream(const lang::String& path);
+    // when the file cannot be opened, and also when it is no regular file
+    // or is larger than maxBytes: each reader names the most that a file of
+    // its kind may sensibly hold.
+    FileInputStream(const char* path, std::uint64_t maxBytes);
+    FileInputStream(const lang::String& path, std::uint64_t maxBytes);
     // The path is folder + "/" + name; the separator is left out when the
     // folder is empty or already ends with one.
-    FileInputStream(const lang::String& name, const lang::String& folder);
+    FileInputStream(const lang::String& name, const lang::String& folder, std::uint64_t maxBytes);
     ~FileInputStream() override;
     FileInputStream(const FileInputStream&) = delete;
     FileInputStream& operator=(const FileInputStream&) = delete;
@@ -36,7 +39,7 @@ public:
 
 private:
     static lang::String joinPath(const lang::String& folder, const lang::String& name);
-    void open(const lang::String& path);
+    void open(const lang::String& path, std::uint64_t maxBytes);
 
     std::FILE* m_file = nullptr;
 };

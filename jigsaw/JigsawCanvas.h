@@ -9,7 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
+namespace lang {
+class ByteArray;
+}
 namespace sprite {
 class AnimateSprite;
 class ButtonSprite;
@@ -65,13 +69,17 @@ extern const uint32_t gColors[16];
 //   glides and the saving notice's end (savingDone), the animation-finished
 //   action of the completion picture;
 // - input thread: processEvent and everything a press, a move or a release
-//   does, the cut preview, saving, the desktop picture;
+//   does, the cut preview, saving; the desktop picture's files once the
+//   event's monitor is let go;
+// - the gallery's reader: the gallery's puzzle files and thumbnail
+//   pictures (GallerySprite), never under the canvas's monitor;
 // - piece thread: newPuzzle or loadPuzzle, then startedGame.
 // Every change of the state and its stack, and every handler that tests the
 // state and then acts on it, runs under the canvas's monitor and tests the
-// state there. Nothing that holds the monitor waits for the main task:
-// messages for the player are shown once it is let go (tellPlayer). The
-// scalars that threads read without the monitor are atomics.
+// state there. Nothing that holds the monitor waits for the main task or
+// for the disk: messages for the player are shown once it is let go
+// (tellPlayer), and the files an event asks for are read and written after
+// it. The scalars that threads read without the monitor are atomics.
 class JigsawCanvas : public sprite::GameCanvas {
 public:
     enum StateT : uint8_t {
@@ -180,7 +188,14 @@ public:
     void showGallery();
     void showQuit(bool show);
     void destroy() override;
+    // Saves the puzzle on the table for the quit; where that fails, asks
+    // the player whether to quit all the same.
+    bool readyToQuit() override;
     void stopThreads();
+    // Writes the puzzle's picture into the pictures folder and asks the
+    // desktop to show it. It reads and writes files: never under the
+    // canvas's monitor (a press on the desktop button has it done at the
+    // end of its event).
     void setDesktopPicture();
     // The puzzle in play may become the desktop picture and the data file
     // places the completion screen's buttons for it.
@@ -229,8 +244,9 @@ public:
     void removePieces();
 
     // --- Saving (JigsawCanvasSave.cpp) ---
-    // Answers whether the record reached the options store.
-    bool savePuzzle(bool withNotice);
+    // Answers whether the record reached the options store. Why it did not
+    // is told to the player, or handed back in failure where one is given.
+    bool savePuzzle(bool withNotice, lang::String* failure = nullptr);
     bool loadPuzzle(const lang::String& file);
     void savingDone();
 
@@ -268,6 +284,11 @@ public:
 protected:
     // The seed of a new cut: the clock, so that no two cuts are alike.
     virtual int32_t newSeed();
+    // Writes a picture file for the desktop into folder (made when
+    // missing), replacing an old one whole. Answers the file's path, or ""
+    // when it could not be written.
+    virtual std::string writeDesktopFile(const std::string& folder, const std::string& name,
+                                         const lang::ByteArray& bytes);
 
 private:
     enum class PictureSource { ReadFile, Refit };
@@ -280,6 +301,9 @@ private:
     lang::String savedPuzzleKey();
     // Leaves the start or resume dialog for the gallery.
     void backToGallery();
+    // The end of the return from a puzzle, once the gallery has read its
+    // category again.
+    void returnToGallery();
     // Whether a puzzle lies on the table (and not the gallery over it).
     bool puzzleOnTable();
     // Whether the cut in progress was called off; the piece thread's field
@@ -300,6 +324,13 @@ private:
     // is let go (at the end of the current event or frame).
     void tellPlayer(const lang::String& text);
     void showPendingMessages();
+    // Asks whether to quit although the puzzle on the table could not be
+    // saved (why); true for Quit. The answer comes from the main task, so
+    // never with the canvas's monitor held.
+    bool quitWithoutSaving(const lang::String& why);
+    // The quit screen's question after a failed save, once the canvas's
+    // monitor is let go.
+    void askPendingQuit();
     // The completion of the last join.
     void completePuzzle();
     // The shown dialog of the gallery's moment, centred again after a
@@ -340,6 +371,9 @@ private:
     util::Point m_downPoint;
     int32_t m_downTime = 0;
     std::atomic<int32_t> m_lastFrameTime{0};
+    // The alerts' comings and goings as the last frame saw them; frames
+    // only, under the canvas's monitor.
+    uint32_t m_alertsSeen = 0;
     std::atomic<uint8_t> m_state{StateNotStarted};
     std::atomic<bool> m_edgesOnly{false};
     std::atomic<bool> m_completed{false};
@@ -355,12 +389,22 @@ private:
     StateT m_stateStack[8] = {};
     int32_t m_stackTop = -1;
     bool m_desktopPictureAllowed = false;
+    // The desktop button was pressed; the input thread writes the files
+    // once the event's monitor is let go.
+    std::atomic<bool> m_desktopPictureAsked{false};
+    // The saving notice has ended and the gallery is reading its category
+    // again; the frame that finds it read returns to the gallery. Guarded
+    // by the canvas's monitor.
+    bool m_returningToGallery = false;
     std::atomic<bool> m_pushingAway{false};
     std::atomic<bool> m_handCursorShown{false};
-    // Set by the quit screen once it has saved the table (and told the
-    // player when that failed), so that the end of the run does not save
-    // it again.
+    // Set once the save made for quitting is settled (the table is saved,
+    // or the player chose to quit without it), so that the end of the run
+    // does not save it again and the quit under way changes nothing on it.
     std::atomic<bool> m_savedForQuit{false};
+    // Why the quit screen's save failed, while its question waits for the
+    // canvas's monitor to be let go; guarded by that monitor.
+    lang::String m_unsavedQuit;
 
     // Texts waiting for tellPlayer's alert; guarded by their own monitor.
     util::Vector m_messages{2};

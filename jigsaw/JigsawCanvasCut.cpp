@@ -70,8 +70,9 @@ bool JigsawCanvas::zoomToImage(int a, int b) {
 bool JigsawCanvas::layOutPicture(int a, int b, PictureSource source) {
     Lock canvas(*this, Lock::NoRef);
     removePreview();
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     practicalSize(w, h, m_practicalWidth, m_practicalHeight);
     try {
         if (source == PictureSource::ReadFile || !PieceSprite::getPuzzleImage())
@@ -188,8 +189,9 @@ bool JigsawCanvas::newPuzzle() {
     const int rows = PieceSprite::getRows();
     const int cols = PieceSprite::getCols();
     const int n = rows * cols;
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     int k = 0;
     for (int row = 1; row <= rows; ++row) {
         for (int col = 1; col <= cols; ++col) {
@@ -259,8 +261,12 @@ void JigsawCanvas::startedGame() {
         m_pauseButton->setImage(m_pauseImage, 1, 3);
         m_pauseButton->enable(true);
         m_pauseButton->setState(sprite::ButtonSprite::NORMAL);
-        // A resize during the cut was not laid out.
-        resizeGameArea(true);
+        // The table was laid out for the window the cut began in, and the
+        // pieces lie where the cut put them. A resize during the cut found
+        // the table taken and left it as it was: it is laid out now.
+        const util::Dimension now = size();
+        if (m_table->getWidth() != now.width || m_table->getHeight() != now.height)
+            resizeGameArea(true);
         showGameArea(true);
         m_starting.store(false, std::memory_order_release);
         setState(StatePlaying);
@@ -287,7 +293,9 @@ void JigsawCanvas::cutFailed(const lang::String& why) {
         showGameArea(false);
         setFillBackground(false);
         m_gallery->show(true);
-        m_gallery->setCurCategory(m_gallery->getCurCategory());
+        // Read by the gallery's reader: the thumbnails come in a moment
+        // later, and neither this thread nor the frames wait for the disk.
+        m_gallery->askForCategory(m_gallery->getCurCategory());
         m_gallery->showThumbnails(true);
         m_starting.store(false, std::memory_order_release);
         setState(StateChooser);

@@ -44,7 +44,8 @@ int32_t since(int32_t a, int32_t b) {
 
 void JigsawCanvas::positionDraggedPieces(window::Event* e) {
     Lock canvas(*this, Lock::NoRef);
-    if (!m_carried || e->x < 0 || e->y < 0 || e->x >= size().width || e->y >= size().height) return;
+    const util::Dimension area = size();
+    if (!m_carried || e->x < 0 || e->y < 0 || e->x >= area.width || e->y >= area.height) return;
     m_lastX = e->x;
     m_lastY = e->y;
     m_carried->moveGroupTo(e->x - m_grabDx, e->y - m_grabDy);
@@ -124,8 +125,9 @@ void JigsawCanvas::dropPieces(window::Event*) {
         const util::RectangleNM r = carried->getActualBounds();
         const int quarterW = carried->getWidth() / 4;
         const int quarterH = carried->getHeight() / 4;
-        const int w = size().width;
-        const int h = size().height;
+        const util::Dimension area = size();
+        const int w = area.width;
+        const int h = area.height;
         int dx = 0;
         int dy = 0;
         if (r.x < -quarterW)
@@ -253,8 +255,9 @@ void JigsawCanvas::showEdges(bool on) {
 }
 
 void JigsawCanvas::placeLoosePiece(PieceSprite& piece, int centreX, int centreY, int lift) {
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     const int halfW = piece.getHalfWidth();
     const int halfH = piece.getHalfHeight();
     int x = std::clamp(centreX - halfW, 0, std::max(0, w - 2 * halfW));

@@ -91,7 +91,7 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
             showGallery();
             break;
         case 4003:
-            setDesktopPicture();
+            m_desktopPictureAsked.store(true);
             break;
         default:
             break;
@@ -122,13 +122,18 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
     }
     if (auto* exit = static_cast<ExitDialog*>(layer(LayerExit)); exit && exit->visible()) {
         switch (exit->mouseDown(e)) {
-        case 4001:
+        case 4001: {
             waitCursor();
             exit->show(false);
-            if (puzzleOnTable()) savePuzzle(true);
+            lang::String why;
+            if (puzzleOnTable() && !savePuzzle(true, &why)) {
+                m_unsavedQuit = why;
+                break;
+            }
             m_savedForQuit.store(true, std::memory_order_release);
             quit();
             break;
+        }
         case 4003:
             exit->show(false);
             break;
@@ -370,8 +375,9 @@ bool JigsawCanvas::handleMouseMove(window::Event* e) {
         positionDraggedPieces(e);
         return true;
     case StateDraggingPicture: {
-        const int w = size().width;
-        const int h = size().height;
+        const util::Dimension area = size();
+        const int w = area.width;
+        const int h = area.height;
         int px = std::max(0, x - m_grabDx);
         if (px + m_referencePicture->getWidth() > w) px = w - m_referencePicture->getWidth();
         int py = std::max(0, y - m_grabDy);

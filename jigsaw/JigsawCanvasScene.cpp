@@ -78,6 +78,16 @@ enum : int {
 constexpr int kFirstTip = 50000;
 constexpr int kTipCount = 16;
 
+// The top of the highest piece of piece's group.
+int groupTop(util::Vector& pieces, PieceSprite& piece) {
+    int top = piece.getY();
+    for (int i = 0; i < pieces.size(); ++i) {
+        auto* other = static_cast<PieceSprite*>(pieces.elementAt(i));
+        if (other->getGroup() == piece.getGroup()) top = std::min(top, other->getY());
+    }
+    return top;
+}
+
 } // namespace
 
 void JigsawCanvas::InitCanvas(const lang::String& baseFolder, sprite::User* user,
@@ -165,6 +175,7 @@ void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& soun
     lang::IntArray& ints = m_integerList;
     m_gallery =
         new GallerySprite(util::Dimension(w, h), images, m_baseFolder, m_stringList, ints, options);
+    m_gallery->setSceneLock(this);
     m_layers[LayerGallery] = m_gallery;
     auto* start = new StartDialog(this, images, ints);
     start->show(false);
@@ -346,8 +357,9 @@ void JigsawCanvas::recentreDialogs() {
 
 void JigsawCanvas::resizeGameArea(bool keepPieces) {
     if (!m_table) return;
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     if (sprite::SpriteBase* overlay = m_layers[LayerPauseOverlay]) {
         auto* s = static_cast<sprite::Sprite*>(overlay);
         s->setPosition((w - s->getWidth()) / 2, (h - s->getHeight()) / 2);
@@ -376,7 +388,12 @@ void JigsawCanvas::resizeGameArea(bool keepPieces) {
             const int cx = piece->getCenterX();
             const int cy = piece->getCenterY();
             if (cx > w || cy > h) piece->moveGroupBy(std::min(cx, w) - cx, std::min(cy, h) - cy);
-            if (isPieceUnderSomething(*piece)) piece->moveGroupBy(0, -buttonH);
+            // Up and clear of the gadgets, but no piece of the group above
+            // the table's top.
+            if (isPieceUnderSomething(*piece)) {
+                const int lift = std::min(buttonH, std::max(0, groupTop(m_pieces, *piece)));
+                if (lift > 0) piece->moveGroupBy(0, -lift);
+            }
         }
     }
     pin(m_referencePicture);

@@ -18,6 +18,7 @@
 #include "lang/Lock.h"
 #include "lang/System.h"
 #include "lang/TRelease.h"
+#include "platform/Alert.h"
 #include "platform/Shims.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
@@ -127,6 +128,8 @@ void JigsawCanvas::deactivated() {
 bool JigsawCanvas::processEvent() {
     window::Event* e = m_currentEvent;
     if (!e) return true;
+    // The table was saved for the quit under way, and stays as it was saved.
+    if (m_savedForQuit.load(std::memory_order_acquire)) return true;
     {
         Lock canvas(*this, Lock::NoRef);
         switch (e->id) {
@@ -147,7 +150,14 @@ bool JigsawCanvas::processEvent() {
             break;
         }
     }
+    // What the event asked of the disk is done with the monitor let go, so
+    // that the frames go on meanwhile: the desktop picture's files, and the
+    // category of a tab (read by the gallery's reader; the next event meets
+    // it in place).
+    if (m_desktopPictureAsked.exchange(false)) setDesktopPicture();
+    if (m_gallery) m_gallery->waitForCategory();
     showPendingMessages();
+    askPendingQuit();
     return true;
 }
 
@@ -163,8 +173,9 @@ bool JigsawCanvas::action(window::Event* e) {
         m_completionPicture->setNotify(nullptr, nullptr);
         for (int i = 0; i < m_pieces.size(); ++i)
             static_cast<PieceSprite*>(m_pieces.elementAt(i))->show(false);
-        m_completionPicture->setDestination((size().width - m_completionPicture->getWidth()) / 2,
-                                            (size().height - m_completionPicture->getHeight()) / 2,
+        const util::Dimension area = size();
+        m_completionPicture->setDestination((area.width - m_completionPicture->getWidth()) / 2,
+                                            (area.height - m_completionPicture->getHeight()) / 2,
                                             10);
     } else if (e->arg->typeof(lang::String::type())&& static_cast<lang::String*>(e->arg)
                    ->equalsIgnoreCase("UPDATECUT")) {
@@ -177,12 +188,21 @@ void JigsawCanvas::nextFrame() {
     {
         Lock canvas(*this, Lock::NoRef);
         const int32_t now = lang::System::currentTimeMillis();
+        if (m_returningToGallery && !m_gallery->categoryPending()) returnToGallery();
         if (auto* ring = static_cast<CircleSprite*>(layer(LayerRing)); ring && ring->visible()) {
             if (ring->getSize() < kRingMax)
                 ring->setSize(std::min(kRingMax, ring->getSize() + kRingStep));
             else if (!pushingAway())
                 ring->show(false);
         }
+        // Time the player spends on an alert is not play: they are reading.
+        // The desktop's message box holds the main task, and with it every
+        // frame, until it is answered, so the window cannot be kept drawn
+        // meanwhile; the clock pauses instead. A frame while an alert is
+        // up, or the first after one came or went, counts no time.
+        const uint32_t alerts = platform::Alert::comingsAndGoings();
+        const bool alertBetween = platform::Alert::upNow() > 0 || alerts != m_alertsSeen;
+        m_alertsSeen = alerts;
         const StateT s = state();
         if (s == StateCutting) {
             int percent = m_percent.load(std::memory_order_acquire);
@@ -197,8 +217,10 @@ void JigsawCanvas::nextFrame() {
         } else if (!completed() && !isPaused() && !layerShown(LayerGallery) &&
                    !layerShown(LayerStartDialog) && !layerShown(LayerRestartDialog)) {
             // Differences of the clock stay right across its wrap.
-            const int32_t step = static_cast<int32_t>(
-                static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastFrameTime.load()));
+            const int32_t step =
+                alertBetween ? 0
+                             : static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                                    static_cast<uint32_t>(m_lastFrameTime.load()));
             const int32_t elapsed = m_elapsed.load(std::memory_order_acquire) + std::max(step, 0);
             m_elapsed.store(elapsed, std::memory_order_release);
             if (m_timer && elapsed / 1000 != m_timer->getNumber())
@@ -224,8 +246,9 @@ void JigsawCanvas::showProgress(int percent) {
     bar->setClip(nullptr);
     util::RectangleNM shown(*bar->getBounding());
     shown.width = shown.width * std::clamp(percent, 0, 100) / 100;
-    frame->setPosition((size().width - frame->getWidth()) / 2,
-                       (size().height - frame->getHeight()) / 2);
+    const util::Dimension area = size();
+    frame->setPosition((area.width - frame->getWidth()) / 2,
+                       (area.height - frame->getHeight()) / 2);
     frame->show(true);
     bar->setPosition(frame->getX() + m_integerList[kBarX], frame->getY() + m_integerList[kBarY]);
     shown.x = bar->getX();
@@ -258,7 +281,8 @@ void JigsawCanvas::showStartDialog() {
     start->setThumbnail(m_gallery->getCurThumbnail());
     start->show(true);
     if (sprite::SpriteBase* label = m_layers[LayerPiecesLabel]) {
-        label->setPosition(size().width / 2, size().height - start->getHeight() - 12);
+        const util::Dimension area = size();
+        label->setPosition(area.width / 2, area.height - start->getHeight() - 12);
         label->show(true);
     }
     needsUpdate();
@@ -310,12 +334,58 @@ bool JigsawCanvas::puzzleOnTable() {
 void JigsawCanvas::destroy() {
     // The piece thread must be gone before the table it fills.
     finishPieceThread();
+    // Nothing is read for a gallery that will not be seen again; the wait
+    // is for the one file or picture in hand.
+    if (m_gallery) m_gallery->stopReading();
     if (puzzleOnTable() && !m_savedForQuit.load(std::memory_order_acquire)) savePuzzle(false);
     GameCanvas::destroy();
     // The threads are gone, and with them the frames that would show a
     // message: a save that failed just now is told here or never, and the
     // player who closed the window would lose the puzzle unawares.
     showPendingMessages();
+}
+
+// The table is saved while the game still runs, not at the end of the run
+// as it would be otherwise: a player who would lose the puzzle can still
+// choose to stay, and finds the game as it was.
+bool JigsawCanvas::readyToQuit() {
+    if (m_savedForQuit.load(std::memory_order_acquire)) return true;
+    lang::String why;
+    {
+        Lock canvas(*this, Lock::NoRef);
+        if (!puzzleOnTable() || savePuzzle(false, &why)) {
+            m_savedForQuit.store(true, std::memory_order_release);
+            return true;
+        }
+    }
+    if (!quitWithoutSaving(why)) return false;
+    m_savedForQuit.store(true, std::memory_order_release);
+    return true;
+}
+
+bool JigsawCanvas::quitWithoutSaving(const lang::String& why) {
+    OutputDebugString((why + "\n").c_str());
+    const lang::String text = why + " If you quit now, the puzzle on the table is lost.";
+    return MessageBox(nullptr, text, "Quit without saving the puzzle?", kMessageBoxQuitCancel) ==
+           kMessageBoxDefault;
+}
+
+void JigsawCanvas::askPendingQuit() {
+    lang::String why;
+    {
+        Lock canvas(*this, Lock::NoRef);
+        if (m_unsavedQuit.length() == 0) return;
+        why = m_unsavedQuit;
+        m_unsavedQuit = lang::String();
+    }
+    if (quitWithoutSaving(why)) {
+        m_savedForQuit.store(true, std::memory_order_release);
+        quit();
+    } else {
+        // As the quit screen's own Cancel: the game stays paused where the
+        // screen left it.
+        normalCursor();
+    }
 }
 
 void JigsawCanvas::stopThreads() {
@@ -325,8 +395,9 @@ void JigsawCanvas::stopThreads() {
 
 void JigsawCanvas::pin(sprite::Sprite* sprite) {
     if (!sprite) return;
-    const int w = size().width;
-    const int h = size().height;
+    const util::Dimension area = size();
+    const int w = area.width;
+    const int h = area.height;
     int x = std::max(0, sprite->getX());
     if (x + sprite->getWidth() > w) x = w - sprite->getWidth();
     int y = std::max(0, sprite->getY());

@@ -201,7 +201,8 @@ public:
     // Fits the picture last read by start to width x height again; without
     // one it does nothing. Never reads a file and never throws.
     static void refit(int width, int height);
-    // The size a picture of w x h is fitted to in width x height.
+    // The size a picture of w x h is fitted to in width x height: the
+    // pieces' picture, and the picture the start dialog lays its grid over.
     static void fittedSize(int w, int h, int width, int height, int& fittedWidth,
                            int& fittedHeight);
     // Drops the picture as read and the fitted one.

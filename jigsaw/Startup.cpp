@@ -5,15 +5,21 @@
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/String.h"
+#include "platform/InstanceLock.h"
+#include "platform/Preferences.h"
 #include "platform/ResourcesPath.h"
 #include "platform/Shims.h"
+#include "platform/Window.h"
 #include "util/RectangleNM.h"
 
 #include <cstdio>
+#include <string>
 
 namespace jigsaw {
 
 namespace {
+
+const char* const kNoWindow = "No window could be opened: is a display available?";
 
 // Start-up failures are told on standard error always, and in an alert
 // where a display can show one.
@@ -28,6 +34,33 @@ MyFrame* cannotStart(const char* why, int& exitCode) {
 
 MyFrame* openGame(int& exitCode) {
     exitCode = 0;
+    // Without a display SDL opens its windows off screen, where the game
+    // would run unseen for ever: it ends here, before the player's
+    // preferences are touched.
+    if (platform::Window::display() == platform::Window::Display::None)
+        return cannotStart(kNoWindow, exitCode);
+    // Two copies on one preferences file would each write back only what
+    // they hold, and the puzzles the other saved would be lost: the second
+    // copy ends before it reads the file.
+    std::string why;
+    switch (platform::InstanceLock::holdForRun(platform::Preferences::folder(), &why)) {
+    case platform::InstanceLock::Outcome::Held:
+        break;
+    case platform::InstanceLock::Outcome::HeldElsewhere:
+        std::fprintf(stderr, "Pelmaroo is already running with the settings in %s\n",
+                     platform::Preferences::folder().c_str());
+        MessageBox(nullptr,
+                   "Only one copy of the game can run at a time: use the window that is open.",
+                   "Pelmaroo is already running", 0);
+        exitCode = 1;
+        return nullptr;
+    case platform::InstanceLock::Outcome::Unavailable:
+        // Mostly a folder that takes no new file: then no copy can replace
+        // the preferences file in it either, and nothing is lost.
+        std::fprintf(stderr, "pelmaroo: cannot lock the settings folder (%s); going on\n",
+                     why.c_str());
+        break;
+    }
     if (platform::resourcesFolder().empty())
         return cannotStart(
             "The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder "
@@ -48,7 +81,7 @@ MyFrame* openGame(int& exitCode) {
     // screen and centred.
     if (!frame->create(nullptr, util::RectangleNM(0, 0, -1024, -768))) {
         frame->release();
-        return cannotStart("No window could be opened: is a display available?", exitCode);
+        return cannotStart(kNoWindow, exitCode);
     }
     return frame;
 }

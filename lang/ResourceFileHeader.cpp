@@ -39,7 +39,7 @@ constexpr int kTableRecordHeader = 5; // key (4) and length (1)
 } // namespace
 
 ResourceFileHeader::ResourceFileHeader(const String& path)
-    : m_stream(new io::FileInputStream(path)) {
+    : m_stream(new io::FileInputStream(path, kMaxFileBytes)) {
     readIndex(path);
 }
 

@@ -34,8 +34,12 @@ class ResourceItem;
 // monitor; the table and index are not changed after construction.
 class ResourceFileHeader : public Object {
 public:
+    // The largest archive that is opened: items are read into memory whole,
+    // and no game's media come near this.
+    static constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
+
     // Throws a new Exception "Error Opening " + path when the archive
-    // cannot be opened.
+    // cannot be opened, is no regular file or is larger than kMaxFileBytes.
     explicit ResourceFileHeader(const String& path);
     ~ResourceFileHeader() override;
     ResourceFileHeader(const ResourceFileHeader&) = delete;

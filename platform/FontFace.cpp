@@ -2,6 +2,7 @@
 #include "platform/FontFace.h"
 
 #include "platform/PlatformIndependent.h"
+#include "platform/RegularFile.h"
 #include "platform/Windows1252.h"
 
 #include <fontconfig/fontconfig.h>
@@ -298,8 +299,11 @@ const FontFace* FontFace::openLocked(const std::string& path, int index, int siz
     if (!ensureFreeType(lib))
         return nullptr;
 
+    // FreeType opens the path itself, and would wait on a FIFO there for
+    // ever; the look first refuses whatever is not a font file's kind.
     FT_Face face = nullptr;
-    if (FT_New_Face(lib.ft, path.c_str(), index, &face) != 0 || !face) {
+    if (!RegularFile(path, kMaxFileBytes).isOpen() ||
+        FT_New_Face(lib.ft, path.c_str(), index, &face) != 0 || !face) {
         std::fprintf(stderr, "pelmaroo: cannot open the font file %s\n", path.c_str());
         return nullptr;
     }
@@ -361,10 +365,8 @@ const FontFace& FontFace::find(std::string_view family, int style, int size) {
     for (const char* file : kFallbackFiles) {
         if (face)
             break;
-        if (FILE* probe = std::fopen(file, "rb")) {
-            std::fclose(probe);
+        if (RegularFile(file, kMaxFileBytes).isOpen())
             face = openLocked(file, 0, size, style);
-        }
     }
     if (!face) {
         if (!lib.warnedStandIn) {

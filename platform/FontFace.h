@@ -43,6 +43,9 @@ public:
     // glyphs of gigabytes.
     static constexpr int kDefaultSize = 12;
     static constexpr int kMaxSize = 1000;
+    // The largest font file that is opened; collections of Chinese,
+    // Japanese and Korean faces pass 100 MB.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(256) << 20;
 
     // The coverage of one glyph, 0 (none) to 255 (full), rows from the top.
     // left is the column of the first coverage column relative to the pen;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Preferences.h"
 
+#include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
 #include "platform/Windows1252.h"
 
@@ -260,18 +261,6 @@ std::string folderOfDomains() {
     return config.empty() ? "" : config + "/" + kFolderName;
 }
 
-// Makes the folder and any missing parents, private to the user as the
-// base directory rules ask.
-bool makeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -299,29 +288,6 @@ std::optional<std::string> keepAside(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return text;
-}
-
 std::mutex gRegistryMutex;
 // Stores live for the rest of the run once opened, so every part of the
 // program that opens a domain sees the same dictionary and no two copies
@@ -333,6 +299,10 @@ std::map<std::string, std::shared_ptr<Preferences>>& registry() {
 }
 
 } // namespace
+
+std::string Preferences::folder() {
+    return folderOfDomains();
+}
 
 std::string Preferences::pathOf(std::string_view domain) {
     const std::string folder = folderOfDomains();
@@ -359,6 +329,15 @@ std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder
     std::shared_ptr<Preferences>& store = registry()[path];
     if (!store) {
         store.reset(new Preferences(path, std::string(domain)));
+        // A run killed between the write of a temporary file and its rename
+        // leaves the file behind. Only a finished run's files may go: the
+        // game takes the folder's instance lock before it opens the store
+        // and holds it to its end, so no other copy of it can be writing
+        // here now, and a file named by a process that no longer exists is
+        // a leftover even where the writer ran in another PID namespace and
+        // its number means nothing here. Files of a living process (this
+        // one, or a reused number) stay.
+        removeStaleTemporaries(path);
         store->load();
     }
     return store;
@@ -368,21 +347,31 @@ Preferences::Preferences(std::string path, std::string domain)
     : m_path(std::move(path)), m_domain(std::move(domain)) {}
 
 void Preferences::load() {
-    int error = 0;
-    const std::optional<std::string> text = readWholeFile(m_path, error);
-    if (!text) {
-        if (error == ENOENT) return;
+    RegularFile file(m_path, kMaxFileBytes);
+    std::string text;
+    std::map<std::string, Value, std::less<>> values;
+    std::string problem;
+    using Refusal = RegularFile::Refusal;
+    if (file.readAll(text)) {
+        problem = parse(text, values);
+    } else if (file.refusal() == Refusal::TooLarge ||
+               (file.refusal() == Refusal::NotRegular && file.error() != EISDIR)) {
+        // No program writes such a thing for its preferences: a FIFO, a
+        // device or a file of this size is damage like any other, and is
+        // moved aside so that the next save writes a file in its place. A
+        // folder cannot be moved aside in the same way, and is left alone.
+        problem = file.reason();
+    } else {
+        if (file.refusal() == Refusal::CannotOpen && file.error() == ENOENT) return;
         std::fprintf(stderr,
                      "pelmaroo: cannot read the preferences file %s (%s); its settings are not "
                      "used, and it is left as it is\n",
-                     m_path.c_str(), std::strerror(error));
+                     m_path.c_str(), file.reason().c_str());
         m_mustNotWrite = true;
         m_found = Found::Unreadable;
-        m_foundDetail = std::strerror(error);
+        m_foundDetail = file.reason();
         return;
     }
-    std::map<std::string, Value, std::less<>> values;
-    const std::string problem = parse(*text, values);
     if (problem.empty()) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_values = std::move(values);
@@ -563,6 +552,14 @@ std::vector<std::string> Preferences::keys() const {
     return keys;
 }
 
+// The file is written whole from memory, and keys that another writer added
+// since it was read would be dropped. No other writer of ours exists: each
+// run of the game holds the folder's instance lock (InstanceLock) from
+// before its first read to its end, so a second copy never runs on the same
+// file, and within a run every opener of a file shares this one store. A run
+// goes on without the lock only where its lock file cannot be made or
+// locked: almost always a folder that takes no new file, and so no
+// replacement of this one either.
 bool Preferences::synchronize() {
     std::lock_guard<std::mutex> order(m_writeMutex);
     std::string text;

@@ -22,7 +22,8 @@ namespace platform {
 // memory until synchronize, which replaces the file atomically; what is not
 // synchronised is lost at the end of the run. A file that cannot be parsed,
 // or whose elements nest deeper than kMaxNesting, is renamed aside and never
-// overwritten; the store then starts empty.
+// overwritten, as is a file larger than kMaxFileBytes and a FIFO or device
+// in the file's place; the store then starts empty.
 //
 // Threads: every operation may run on any thread. The dictionary is guarded
 // by m_mutex; m_writeMutex orders the writes so that a later state never
@@ -40,6 +41,9 @@ public:
     // read bare in a value of another program is written as "&quot;").
     static constexpr size_t kWrittenGrowth = 6;
     static constexpr size_t kWrittenOverhead = 512;
+    // A file larger than this is damage and is kept aside unread. A saved
+    // puzzle takes a few tens of KB, so this holds thousands of them.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(64) << 20;
 
     // The store of a domain. The first open of a file reads it; later ones
     // answer the same store, which lives for the rest of the run. The
@@ -50,6 +54,9 @@ public:
                                                      std::string_view domain);
     // Where the domain's file lives; "" when the user has no home folder.
     static std::string pathOf(std::string_view domain);
+    // The folder of every domain's file, $XDG_CONFIG_HOME/pelmaroo; "" when
+    // the user has no home folder.
+    static std::string folder();
 
     // Reads text as a preferences file and writes what it read back out,
     // then reads that again; answers the number of values, or -1 when the

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ResourceFork.h"
 
+#include "platform/RegularFile.h"
 #include "platform/ResourceForkFormat.h"
 #include "platform/ResourcesPath.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -51,26 +51,10 @@ std::shared_ptr<const ResourceFork> ResourceFork::fromBytes(std::vector<unsigned
 }
 
 std::shared_ptr<const ResourceFork> ResourceFork::open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        complain(path, std::strerror(errno));
-        return std::make_shared<ResourceFork>();
-    }
+    RegularFile file(path, kMaxFileBytes);
     std::vector<unsigned char> bytes;
-    unsigned char block[65536];
-    bool tooLarge = false;
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
-        if (bytes.size() + n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed || tooLarge) {
-        complain(path, failed ? "read error" : "larger than 2 GB");
+    if (!file.readAll(bytes)) {
+        complain(path, file.reason());
         return std::make_shared<ResourceFork>();
     }
     return fromBytes(std::move(bytes), path);

@@ -15,6 +15,10 @@ namespace platform {
 // message on standard error and a fork without resources.
 class ResourceFork {
 public:
+    // The largest file that is read. The game's own takes under 300 KB,
+    // and every resource must start within the first 16 MB of the data.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(256) << 20;
+
     struct Resource {
         uint32_t type;
         int16_t id;

@@ -73,6 +73,8 @@ void* SafeMessageBox(void* request) {
         buttons = platform::AlertButtons::OkCancel;
     else if (r.type == kMessageBoxYesNo)
         buttons = platform::AlertButtons::YesNo;
+    else if (r.type == kMessageBoxQuitCancel)
+        buttons = platform::AlertButtons::QuitCancel;
     int result = kMessageBoxDefault;
     if (platform::Alert::show(r.caption, r.text, buttons) == platform::AlertButton::Cancel &&
         buttons != platform::AlertButtons::Ok)

@@ -33,6 +33,8 @@ void* CallFromMainTask(void* (*fn)(void*), void* arg);
 // MessageBox types with buttons of their own; any other type shows OK alone.
 inline constexpr unsigned long kMessageBoxOkCancel = 1;
 inline constexpr unsigned long kMessageBoxYesNo = 4;
+// A type of our own: Quit and Cancel, with Cancel the default.
+inline constexpr unsigned long kMessageBoxQuitCancel = 7;
 
 // Answers of MessageBox.
 inline constexpr int kMessageBoxDefault = 1;
@@ -40,10 +42,10 @@ inline constexpr int kMessageBoxCancel = 2;
 inline constexpr int kMessageBoxYes = 6;
 
 // Shows a modal alert on the main task, from any thread, and answers the
-// button pressed: 1 for the default button (6 with type 4, "Yes") and 2 for
-// the cancel button ("No" with type 4). The caption is the alert's bold
-// message and the text its explanation; each is cut at 255 bytes. The window
-// is not used.
+// button pressed: 1 for the default button (6 with type 4, "Yes"), and for
+// "Quit" with type 7; 2 for the cancel button ("No" with type 4). The
+// caption is the alert's bold message and the text its explanation; each is
+// cut at 255 bytes. The window is not used.
 int MessageBox(void* window, const char* text, const char* caption, unsigned long type);
 int MessageBox(void* window, const lang::String& text, const char* caption, unsigned long type);
 

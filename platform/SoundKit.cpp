@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SoundKit.h"
 
+#include "platform/RegularFile.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -133,15 +135,7 @@ template <class R, class F> R withMixer(R none, F f) {
 
 bool readFile(const char* path, std::vector<unsigned char>& bytes) {
     if (!path) return false;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    unsigned char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    return RegularFile(path, SoundKit::kMaxFileBytes).readAll(bytes);
 }
 
 } // namespace

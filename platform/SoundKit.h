@@ -33,6 +33,9 @@ public:
     static constexpr int kOutputSilent = 1;
     // A mixing buffer of about this many milliseconds when none is given.
     static constexpr int kDefaultBufferMs = 50;
+    // The largest sound file that is read: an hour of music in Ogg Vorbis
+    // at its highest quality takes about 230 MB.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(256) << 20;
 
     // Starts (after closing a running kit) at mixRate Hz (8000 to 48000)
     // with channels channels (1 to Mixer::kMaxChannels). bufferMs sizes the
@@ -51,7 +54,8 @@ public:
     // another output running, its thread takes frames too.
     static bool pull(int16_t* out, int frames);
 
-    // Loading from a file reads it whole first. A stream from memory borrows
+    // Loading from a file reads it whole first, and only a regular file of
+    // at most kMaxFileBytes: anything else loads nothing. A stream from memory borrows
     // the bytes until it is freed; samples and modules copy what they need.
     static SoundId loadSample(const char* path);
     static SoundId loadSample(const unsigned char* data, std::size_t size);

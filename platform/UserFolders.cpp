@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "platform/UserFolders.h"
 
+#include "platform/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,14 +138,43 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
+// The start of the name of every temporary file of path, in path's folder:
+// the whole name is this, the writer's process id, '-' and a count.
+std::string temporaryStem(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    // Cut long names so the temporary name stays within the name limit.
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 180);
+    return "." + name + ".tmp-";
+}
+
+// The process id of a temporary file's name after its stem: digits, '-' and
+// digits, nothing else; 0 when the name is not of that form.
+pid_t writerOf(std::string_view rest) {
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+    const auto digits = [](std::string_view s) {
+        return s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return 0;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    return error == std::errc() && end == rest.data() + dash ? pid : 0;
+}
+
+bool processExists(pid_t pid) {
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 } // namespace
 
 std::string picturesFolder() {
     const std::string home = homeFolder();
     const std::string config = configFolder();
     std::optional<std::string> found;
-    if (!config.empty()) {
-        std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
+    std::string text;
+    if (!config.empty() &&
+        RegularFile(config + "/user-dirs.dirs", kMaxUserDirsBytes).readAll(text)) {
+        std::istringstream in(text);
         std::string line;
         // Later lines override earlier ones, as the shell reading the file does.
         while (std::getline(in, line))
@@ -184,13 +219,11 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
         return false;
     const std::size_t slash = path.rfind('/');
     const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    // Cut long names so the temporary name stays within the name limit.
-    const std::string name = path.substr(prefix.size()).substr(0, 180);
 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = prefix + "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+        temporary = prefix + temporaryStem(path) + std::to_string(getpid()) + "-" +
                     std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -215,6 +248,40 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
         close(folder);
     }
     return true;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string stem = temporaryStem(path);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        const pid_t writer = writerOf(name.substr(stem.size()));
+        if (writer > 0 && !processExists(writer)) stale.emplace_back(name);
+    }
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string file = (slash == std::string::npos ? "" : folder) + name;
+        struct stat st;
+        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(file.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+bool makeFolders(const std::string& folder) {
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace platform

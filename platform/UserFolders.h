@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,9 @@ namespace platform {
 // else ~/Pictures. The folder is not created. "" when the user has no home
 // folder that we can find.
 std::string picturesFolder();
+// The user-dirs file names a dozen folders: a larger one than this is not
+// read, nor is one that is not a regular file.
+inline constexpr std::uint64_t kMaxUserDirsBytes = std::uint64_t(1) << 20;
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else ~/.config. The folder is not created. "" when the user has no
@@ -30,5 +34,15 @@ std::string temporaryFolder();
 // renamed over path. Answers whether path now holds the bytes; when not, the
 // temporary file is gone again.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+// Removes what writeFileAtomically left beside path in a process that ended
+// between its write and its rename: the temporary files of path whose
+// process no longer exists. Those of running processes and every other file
+// stay. Answers how many were removed.
+int removeStaleTemporaries(const std::string& path);
+
+// Makes the folder and any missing parents, private to the user as the
+// base directory rules ask; answers whether the folder is there.
+bool makeFolders(const std::string& folder);
 
 } // namespace platform

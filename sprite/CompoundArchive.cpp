@@ -76,7 +76,7 @@ void loadCompound(const lang::String& path, util::Vector& out, const std::atomic
     // Releasing the stream closes it, on every way out of this function.
     lang::TRelease<io::FileInputStream> in(nullptr);
     try {
-        in = new io::FileInputStream(path);
+        in = new io::FileInputStream(path, kCompoundMaxSize);
         readEntries(path, *in, out, stopped);
     } catch (lang::Exception* e) {
         e->release();

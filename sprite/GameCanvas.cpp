@@ -187,7 +187,8 @@ void GameCanvas::changed(util::RectangleNM* r) {
             m_dirtyRect.add(*r);
         m_dirtyRegion.addRect(r);
     } else {
-        m_dirtyRect.reshape(0, 0, size().width, size().height);
+        const util::Dimension area = size();
+        m_dirtyRect.reshape(0, 0, area.width, area.height);
         m_dirtyRegion.reset();
         m_dirtyRegion.addRect(&m_dirtyRect);
     }
@@ -596,7 +597,7 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
         if (m_dataFileName.startsWith("+"))
             stream = new io::ByteArrayInputStream(m_dataFileName);
         else
-            stream = new io::FileInputStream(m_dataFileName, folder);
+            stream = new io::FileInputStream(m_dataFileName, folder, kMaxDataFileBytes);
         tokens = new io::StreamTokenizer(stream);
         // Bytes 0 to 32 are white space and the carriage return ends a
         // line: the tokenizer's own settings.

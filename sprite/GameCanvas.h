@@ -46,6 +46,10 @@ class User;
 // queue's monitor is never held together with those.
 class GameCanvas : public window::Component {
 public:
+    // The largest data file that is read from a folder. The game's own
+    // takes a few KB; its lists are bounded again as they are read.
+    static constexpr std::uint64_t kMaxDataFileBytes = std::uint64_t(16) << 20;
+
     GameCanvas();
     ~GameCanvas() override;
 
@@ -80,6 +84,11 @@ public:
     // Makes the threads (those missing) and lets them run. Refused once
     // shutdown has begun.
     virtual void start();
+    // Main task, when the player asks to quit, before any of the quit is
+    // done and while the threads still run: the game keeps what must
+    // outlive the run. False calls the quit off, and the game goes on as
+    // it was.
+    virtual bool readyToQuit() { return true; }
     // Asks the parent frame to quit.
     virtual void quit();
     // Posts a quit command to the main task.

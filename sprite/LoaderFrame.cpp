@@ -358,12 +358,13 @@ void LoaderFrame::destroy() {
 }
 
 // The close box, the Quit command and the desktop's quit request all take
-// the game's road: the canvas asks this frame to quit.
+// the game's road: the canvas asks this frame to quit, once the game has
+// kept its work or the player has chosen to lose it.
 void LoaderFrame::close() {
-    if (m_canvas)
-        m_canvas->quit();
-    else
+    if (!m_canvas)
         quit();
+    else if (m_canvas->readyToQuit())
+        m_canvas->quit();
 }
 
 // --- Window events -------------------------------------------------------------

@@ -31,9 +31,11 @@ class User;
 // loads the options store, decides whether the window starts zoomed, hands
 // the canvas its settings, starts sound and loads the media the canvas data
 // file names on a loading thread of its own; then it hands the media to the
-// canvas, starts it and shows it. At quit it records a clean exit and, on
-// the main task, stops the canvas, waits for the threads, lets the game
-// save, closes sound and ends the event loop.
+// canvas, starts it and shows it. A quit that the player asks for first
+// lets the game keep its work while everything still runs, and the game
+// may call it off there. At quit it records a clean exit and, on the main
+// task, stops the canvas, waits for the threads, lets the game save, closes
+// sound and ends the event loop.
 //
 // The runnable side forwards every object operation to the frame, so the
 // loading thread's reference keeps the frame alive.

@@ -38,6 +38,17 @@ Component::~Component() {
     m_hwnd = nullptr;
 }
 
+util::Dimension Component::size() const {
+    const uint64_t packed = m_size.load(std::memory_order_acquire);
+    return util::Dimension(static_cast<int32_t>(static_cast<uint32_t>(packed >> 32)),
+                           static_cast<int32_t>(static_cast<uint32_t>(packed)));
+}
+
+void Component::storeSize(int w, int h) {
+    m_size.store(uint64_t{static_cast<uint32_t>(w)} << 32 | static_cast<uint32_t>(h),
+                 std::memory_order_release);
+}
+
 void Component::resize(int w, int h) {
     if (m_control == platform::kNoControl) return;
     if (std::shared_ptr<platform::Window> win = m_controlWindow.lock())
@@ -127,7 +138,8 @@ util::Point Component::getCursorPosition() {
 
 bool Component::containsCursor() {
     const util::Point p = getCursorPosition();
-    return p.x >= 0 && p.y >= 0 && p.x < m_size.width && p.y < m_size.height;
+    const util::Dimension area = size();
+    return p.x >= 0 && p.y >= 0 && p.x < area.width && p.y < area.height;
 }
 
 bool Component::create(Component* parent, const util::RectangleNM& r) {
@@ -137,7 +149,7 @@ bool Component::create(Component* parent, const util::RectangleNM& r) {
         m_control = w->controls().add(boxOf(r), this);
     }
     m_bounds = util::RectangleNM(r.x, r.y, r.width, r.height);
-    m_size = util::Dimension(r.width, r.height);
+    storeSize(r.width, r.height);
     m_parent = parent;
     return m_hwnd != nullptr;
 }
@@ -190,9 +202,9 @@ bool Component::handleWindowEvent(const platform::WindowEvent& event) {
         m_drawArea = nullptr;
         return true;
     case WindowEventKind::BoundsChanged:
-        m_size = util::Dimension(event.bounds.right - event.bounds.left, event.bounds.bottom - event.bounds.top);
-        m_bounds.width = m_size.width;
-        m_bounds.height = m_size.height;
+        m_bounds.width = event.bounds.right - event.bounds.left;
+        m_bounds.height = event.bounds.bottom - event.bounds.top;
+        storeSize(m_bounds.width, m_bounds.height);
         resized();
         return false;
     case WindowEventKind::KeyDown:

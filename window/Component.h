@@ -35,7 +35,9 @@ struct CarbonEvent;
 // from other threads arrives as 'Qvtz' events (PostCarbonEvent, from any
 // thread) or through CallFromMainTask. setCursor may be called from any
 // thread: the cursor reference is exchanged atomically and the shape is
-// applied on the main task.
+// applied on the main task. size may be read from any thread: the main task
+// changes it when the window's size changes, while a canvas's render and
+// input threads read it.
 class Component : public lang::Object, public platform::WindowEventHandler {
 public:
     Component();
@@ -45,7 +47,8 @@ public:
 
     virtual void resize(int w, int h);
     virtual void resized() {}
-    virtual const util::Dimension& size() const { return m_size; }
+    // Any thread: the width and the height of one size, never of two.
+    virtual util::Dimension size() const;
     virtual util::Dimension getSize() { return size(); }
     virtual util::RectangleNM& bounds() { return m_bounds; }
     virtual util::RectangleNM& getBounds() { return bounds(); }
@@ -122,7 +125,9 @@ protected:
     // balance per component.
     void applyCursor(unsigned long theme);
 
-    util::Dimension m_size;
+    // Main task: records a new size.
+    void storeSize(int w, int h);
+
     util::RectangleNM m_bounds;
     Component* m_parent = nullptr;
     // The area a Draw event asks for, during the event only.
@@ -130,6 +135,10 @@ protected:
 
 private:
     void* m_hwnd = nullptr;
+    // The width in the high half and the height in the low half of one
+    // word, so that a reader takes both at once and without a lock: it is
+    // read every frame and on every drag.
+    std::atomic<uint64_t> m_size{0};
     std::atomic<Cursor*> m_cursor{nullptr};
     Color m_background;
     Color m_foreground;

@@ -60,7 +60,7 @@ void Frame::resize(int w, int h) {
 void Frame::resized() {
     if (!m_window) return;
     const platform::Window::Size s = m_window->size();
-    m_size = util::Dimension(s.width, s.height);
+    storeSize(s.width, s.height);
     m_bounds.width = s.width;
     m_bounds.height = s.height;
     repaint();
@@ -101,9 +101,12 @@ bool Frame::create(Component*, const util::RectangleNM& r) {
         height = s.height;
         window->setSize(width, height);
     }
+    // The layouts hold down to the mode size, where the grip's resize
+    // stops too: a drag on the desktop's border stops there as well.
+    window->setMinimumSize(m_modeWidth, m_modeHeight);
     m_window = std::move(window);
     m_bounds = util::RectangleNM(r.x, r.y, width, height);
-    m_size = util::Dimension(width, height);
+    storeSize(width, height);
     m_window->centre();
     m_active = m_window->isActive();
     m_window->setHandler(this);

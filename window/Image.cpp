@@ -12,6 +12,7 @@
 #include "window/GraphicsI.h"
 #include "window/decoders/GifReader.h"
 #include "window/decoders/JpegReader.h"
+#include "window/decoders/PictureFileLimit.h"
 #include "window/decoders/PngReader.h"
 
 #include <algorithm>
@@ -67,6 +68,10 @@ bool isGif(const unsigned char* data) {
 
 Image::Image(unsigned char* data, int len) {
     createImage(data, len);
+}
+
+Image::Image(unsigned char* data, int len, int boxWidth, int boxHeight) {
+    createReducedImage(data, len, boxWidth, boxHeight);
 }
 
 Image::Image(const lang::String& name) : m_source(name) {
@@ -221,6 +226,25 @@ void Image::createImage(unsigned char* data, int len) {
     }
 }
 
+void Image::createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight) {
+    freePixels();
+    if (!data || len < 7) return;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    unsigned char alpha = 0;
+    bool read = false;
+    if (isGif(data))
+        read = ReadGIFReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha);
+    else if (CheckPNG(data))
+        read = ReadPNGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha);
+    else
+        read = ReadJPEGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h);
+    if (!read) return;
+    adoptHeapPixels(pixels, w, h);
+    if (m_pixels) m_hasAlpha = alpha ? 1 : 0;
+}
+
 void Image::createImage(const lang::String& name) {
     freePixels();
     unsigned char* bytes = nullptr;
@@ -231,7 +255,7 @@ void Image::createImage(const lang::String& name) {
             in = new io::ByteArrayInputStream(name);
         } else {
             if (!platform_independent::FileExists(name)) return;
-            in = new io::FileInputStream(name);
+            in = new io::FileInputStream(name, kMaxPictureFileBytes);
         }
         lang::TRelease<io::InputStream> holder(in);
         bytes = readAll(*in, count);

@@ -99,7 +99,7 @@ int ReadString(io::InputStream& stream, lang::String& text, int length) {
 }
 
 bool JigInfo::ReadInfo(const lang::String& path) {
-    io::FileInputStream stream(path);
+    io::FileInputStream stream(path, kMaxPuzzleFileBytes);
     return scan(stream);
 }
 
@@ -192,7 +192,7 @@ bool JigInfo::scan(io::InputStream& stream) {
 void JigInfo::readBlock(const lang::String& path, int32_t offset, int32_t length,
                         lang::ByteArray& bytes) {
     if (offset < 0 || length < 0) throw new lang::Exception(kReadError);
-    io::FileInputStream stream(path);
+    io::FileInputStream stream(path, kMaxPuzzleFileBytes);
     if (stream.skip(offset) != offset) throw new lang::Exception(kReadError);
     bytes.setSize(length);
     if (readFully(stream, bytes.data, length) < length) throw new lang::Exception(kReadError);
@@ -202,6 +202,12 @@ window::Image* JigInfo::ReadThumb(const lang::String& path) const {
     lang::ByteArray bytes;
     readBlock(path, thumbOffset, thumbLength, bytes);
     return new window::Image(bytes.data, bytes.length);
+}
+
+window::Image* JigInfo::ReadThumb(const lang::String& path, int boxWidth, int boxHeight) const {
+    lang::ByteArray bytes;
+    readBlock(path, thumbOffset, thumbLength, bytes);
+    return new window::Image(bytes.data, bytes.length, boxWidth, boxHeight);
 }
 
 void JigInfo::ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const {

@@ -34,6 +34,10 @@ inline constexpr const char* JIGCOMP_IMAGE = "PIMG";
 
 // The longest record payload a puzzle file may hold.
 inline constexpr int32_t kMaxRecordLength = 0x200000;
+// The largest puzzle file that is opened. Its two pictures take at most
+// kMaxRecordLength each, but records of other kinds may come in any number;
+// a file past this is not read as a puzzle at all.
+inline constexpr std::uint64_t kMaxPuzzleFileBytes = std::uint64_t(256) << 20;
 // The texts the gallery shows (name, description, pack name) are cut to this
 // many bytes when read.
 inline constexpr int kMaxShownText = 255;
@@ -53,6 +57,9 @@ public:
     bool ReadInfo(const lang::String& path);
     // A new image (the caller's reference) from the thumbnail's bytes.
     window::Image* ReadThumb(const lang::String& path) const;
+    // The same, decoded for a box of boxWidth x boxHeight that it is shown
+    // in: a larger thumbnail is reduced while it is read and cut to the box.
+    window::Image* ReadThumb(const lang::String& path, int boxWidth, int boxHeight) const;
     // The picture's bytes exactly as a stand-alone picture file.
     void ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const;
     // A new image (the caller's reference) from the picture's bytes.

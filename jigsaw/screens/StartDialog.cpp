@@ -266,18 +266,18 @@ int StartDialog::mouseUp(window::Event* e) {
 }
 
 void StartDialog::setThumbnail(ThumbnailSprite*) {
-    int w = PieceSprite::getOrigWidth();
-    int h = PieceSprite::getOrigHeight();
+    const int origWidth = PieceSprite::getOrigWidth();
+    const int origHeight = PieceSprite::getOrigHeight();
+    int w = origWidth;
+    int h = origHeight;
     const int practicalWidth = m_canvas ? m_canvas->getPracticalWidth() : -1;
     const int practicalHeight = m_canvas ? m_canvas->getPracticalHeight() : -1;
-    // Only a picture larger in both directions is fitted, as the pieces'
-    // own fitting does; an unset practical size fits nothing.
-    if (practicalWidth > 0 && practicalHeight > 0 && w > practicalWidth && h > practicalHeight) {
-        const float scale = std::min(static_cast<float>(practicalHeight) / static_cast<float>(h),
-                                     static_cast<float>(practicalWidth) / static_cast<float>(w));
-        w = static_cast<int>(w * scale + 0.5);
-        h = static_cast<int>(h * scale + 0.5);
-    }
+    // The grid is laid over the picture the pieces are cut from: a size
+    // computed apart from theirs, even a pixel larger, would give the last
+    // column or row a strip beyond the picture. An unset practical size
+    // fits nothing.
+    if (practicalWidth > 0 && practicalHeight > 0)
+        PieceSprite::fittedSize(origWidth, origHeight, practicalWidth, practicalHeight, w, h);
     m_pictureWidth = w;
     m_pictureHeight = h;
     m_maxCols = w / kMinCellWidth;

@@ -50,6 +50,8 @@ TEST_F(AlertTest, MessageBoxAnswersByTypeAndButton) {
         {1, AlertButton::Cancel, AlertButtons::OkCancel, 2},
         {4, AlertButton::Default, AlertButtons::YesNo, 6},
         {4, AlertButton::Cancel, AlertButtons::YesNo, 2},
+        {7, AlertButton::Default, AlertButtons::QuitCancel, 1},
+        {7, AlertButton::Cancel, AlertButtons::QuitCancel, 2},
         {2, AlertButton::Default, AlertButtons::Ok, 1},
         {3, AlertButton::Default, AlertButtons::Ok, 1},
         // A one-button alert cannot be cancelled.

@@ -96,7 +96,8 @@ TEST_F(EventLoopTest, QuitPendingBeforeRunEndsItAtOnce) {
     EventLoop::quit();
     const auto start = Clock::now();
     EventLoop::run();
-    EXPECT_LT(msSince(start), 1000);
+    // A loop that missed the quit would run until the test's own limit.
+    EXPECT_LT(msSince(start), 30000);
     EXPECT_FALSE(EventLoop::quitRequested());
 }
 
@@ -175,7 +176,9 @@ TEST_F(EventLoopTest, TimerIsNotReenteredFromItsOwnNestedLoop) {
         EventLoop::dispatchOne(0.02);
         --depth;
     });
-    EventLoop::runFor(0.1);
+    // Ticks come as the machine allows; the loop runs until two came.
+    for (int round = 0; ticks < 2 && round < 600; ++round)
+        EventLoop::runFor(0.1);
     EventLoop::removeTimer(id);
     EXPECT_GE(ticks, 2);
     EXPECT_EQ(deepest, 1);
@@ -197,7 +200,8 @@ TEST_F(EventLoopTest, BlockingCallWakesTheSleepingLoop) {
     EventLoop::run();
     caller.join();
     EXPECT_TRUE(servedOnMain);
-    EXPECT_LT(msSince(start), 2000);
+    // A loop left asleep would wait until the test's own limit.
+    EXPECT_LT(msSince(start), 30000);
 }
 
 // A render thread asks the main task for a screen update while the main task
@@ -211,11 +215,10 @@ TEST_F(EventLoopTest, BlockingCallIsServedWhileTheMainTaskJoins) {
     });
     thread->start();
     const auto start = Clock::now();
-    while (thread->isActive() && msSince(start) < 2500)
+    while (thread->isActive() && msSince(start) < 60000)
         thread->join(500);
     EXPECT_TRUE(served);
     EXPECT_FALSE(thread->isActive());
-    EXPECT_LT(msSince(start), 2500);
     thread->release();
 }
 

@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using platform::Preferences;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
@@ -341,6 +344,46 @@ TEST_F(PreferencesFixture, AFailedWriteLeavesTheFileAndKeepsTheChanges) {
     EXPECT_EQ(testsupport::readText(prefs->path()), before);
     ASSERT_TRUE(prefs->synchronize());
     EXPECT_EQ(reread(*prefs, m_scratch, "tallowick.Test")->getInt("pending"), 2);
+}
+
+// A save killed between its write and its rename leaves its temporary file
+// beside the store: opening the store removes those of processes that are
+// gone, and nothing else.
+TEST_F(PreferencesFixture, OpeningRemovesTheTemporaryFilesOfEndedRuns) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string living = std::to_string(getpid());
+    const std::string folder = m_config / "pelmaroo";
+    fs::create_directories(folder);
+    const std::string stem = ".tallowick.Test.plist.tmp-";
+    const std::vector<std::string> stale = {stem + dead + "-0", stem + dead + "-12"};
+    // A writer that still runs, names the writer does not make, another
+    // store's file and a damaged file kept aside.
+    std::vector<std::string> kept = {
+        stem + living + "-0",
+        stem + dead + "-0x",
+        stem + dead,
+        stem + "-" + dead + "-0",
+        ".tallowick.Other.plist.tmp-" + dead + "-0",
+        "tallowick.Test.plist.corrupt-" + dead,
+    };
+    for (const std::string& name : stale)
+        testsupport::writeText(folder + "/" + name, "<plist");
+    for (const std::string& name : kept)
+        testsupport::writeText(folder + "/" + name, "<plist");
+    fs::create_directory(folder + "/" + stem + dead + "-1"); // not a file
+    kept.push_back(stem + dead + "-1");
+
+    open();
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(found, kept);
 }
 
 TEST_F(PreferencesFixture, AFileThatCannotBeReadIsNeverReplaced) {

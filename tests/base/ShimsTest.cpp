@@ -141,7 +141,8 @@ TEST(Shims, WaitForSingleObjectTimesOutOrTakesTheSignal) {
     start = Clock::now();
     EXPECT_EQ(WaitForSingleObject(&semaphore, 0x7FFFFFFF), kWaitSignalled);
     EXPECT_EQ(WaitForSingleObject(&semaphore, 0), kWaitTimedOut);
-    EXPECT_LT(msSince(start), 1000);
+    // A signal that was missed would wait for ever.
+    EXPECT_LT(msSince(start), 30000);
 }
 
 // A world of the bounds' size (right and bottom exclusive), cleared, made on

@@ -28,6 +28,9 @@ template <class F> std::string thrownMessage(F f) {
     return "(none)";
 }
 
+// A limit that no file of these tests comes near.
+constexpr uint64_t kAnySize = uint64_t(1) << 20;
+
 std::string allByteValues() {
     std::string bytes;
     for (int i = 0; i < 256; ++i)
@@ -58,7 +61,7 @@ TEST(FileInputStream, JoinsFolderAndNameWithOneSeparator) {
         io::FileInputStream* stream = nullptr;
         EXPECT_EQ(thrownMessage([&] {
                       stream = new io::FileInputStream(lang::String(c.name.c_str()),
-                                                       lang::String(c.folder.c_str()));
+                                                       lang::String(c.folder.c_str()), kAnySize);
                   }),
                   c.opened);
         if (stream) {
@@ -66,14 +69,14 @@ TEST(FileInputStream, JoinsFolderAndNameWithOneSeparator) {
             stream->release();
         }
     }
-    EXPECT_EQ(thrownMessage([&] { io::FileInputStream s(missing.c_str()); }),
+    EXPECT_EQ(thrownMessage([&] { io::FileInputStream s(missing.c_str(), kAnySize); }),
               "Error Opening " + missing);
 }
 
 TEST(FileInputStream, ReadsEveryByteValueThenEnds) {
     testsupport::TempFolder tmp;
     testsupport::writeText(tmp / "bytes", allByteValues());
-    io::FileInputStream stream(lang::String((tmp / "bytes").c_str()));
+    io::FileInputStream stream(lang::String((tmp / "bytes").c_str()), kAnySize);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(stream.read(), i);
     EXPECT_EQ(stream.read(), -1);
@@ -83,7 +86,7 @@ TEST(FileInputStream, ReadsEveryByteValueThenEnds) {
 TEST(FileInputStream, BlockReadSkipResetAndClose) {
     testsupport::TempFolder tmp;
     testsupport::writeText(tmp / "ten", "0123456789");
-    io::FileInputStream stream((tmp / "ten").c_str());
+    io::FileInputStream stream((tmp / "ten").c_str(), kAnySize);
     unsigned char buf[16] = {};
     EXPECT_EQ(stream.skip(3), 3);
     EXPECT_EQ(stream.read(buf, 2, 3), 3);
@@ -102,9 +105,9 @@ TEST(FileInputStream, BlockReadSkipResetAndClose) {
 }
 
 TEST(FileInputStream, ReadErrorThrowsFileError) {
-    // The C library opens a folder for reading, and every read then fails.
-    testsupport::TempFolder tmp;
-    io::FileInputStream stream(tmp.path().c_str());
+    // A regular file whose first bytes cannot be read: the memory of this
+    // process at address 0.
+    io::FileInputStream stream("/proc/self/mem", kAnySize);
     EXPECT_EQ(thrownMessage([&] { stream.read(); }), "File error");
     unsigned char buf[4];
     EXPECT_EQ(stream.read(buf, 0, 4), 0);

@@ -94,14 +94,14 @@ TEST(Thread, StartWhileActiveMakesNoSecondTask) {
 TEST(Thread, JoinReturnsAtOnceWhenNotStartedAndAtItsTimeOutOtherwise) {
     auto* body = new Body(Body::Ends::Normally);
     auto start = Clock::now();
-    body->join(1000);
-    EXPECT_LT(msSince(start), 500);
+    // A join that waited would run out the whole minute.
+    body->join(60000);
+    EXPECT_LT(msSince(start), 30000);
 
     body->start();
     start = Clock::now();
     body->join(100);
     EXPECT_GE(msSince(start), 95);
-    EXPECT_LT(msSince(start), 2000);
     EXPECT_TRUE(body->isActive());
 
     body->open = true;

@@ -12,11 +12,13 @@
 #include "jigsaw/screens/ExitDialog.h"
 #include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -381,6 +383,52 @@ TEST(HostileRun, ADamagedPreferencesFileIsKeptAsideAndTheGameStartsWithDefaults)
     EXPECT_EQ(storedInt(fresh, "NORMALEXIT", 0), 1) << fresh;
 }
 
+// --- FIFOs in place of files -----------------------------------------------------
+
+// Nothing writes into these FIFOs: a game that opened one to read it would
+// wait for ever, before its window comes up.
+TEST(HostileRun, FifosInPlaceOfFilesAreSkippedAndTheGameQuitsNormally) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    place.addPuzzle("Birds", "owl.jig", "Owl", false, "Patterns/honeycomb.jig");
+    const fs::path birds = place.resources / "Puzzles" / "Birds";
+    fs::remove(birds / "categoryName.png");
+    fs::create_directories(place.preferences().parent_path());
+    for (const fs::path& fifo :
+         {birds / "categoryName.png", birds / "wren.jig", place.preferences()})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        jigsaw::GallerySprite* gallery = game.canvas()->gallery();
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }),
+                   "a message comes");
+        check.that(alertWith(game, "default settings") != nullptr,
+                   "that the settings start anew: " + alertsOf(game));
+        check.that(gallery->getCategoryCount() == 2, "both categories have tabs");
+        auto [tabX, tabY] = Game::at(gallery, gallery->getTab(1));
+        game.click(tabX, tabY);
+        check.that(gallery->getCurCategory() == 1 && gallery->getThumbnailCount() == 1,
+                   "the category without a label lists its one puzzle file: " +
+                       std::to_string(gallery->getThumbnailCount()));
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+
+    int aside = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path())) {
+        if (e.path().filename().string().find(".corrupt-") == std::string::npos) continue;
+        ++aside;
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(e.path()))) << "kept aside as it was";
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(storedInt(readFile(place.preferences()), "NORMALEXIT", 0), 1)
+        << "the run ended cleanly";
+}
+
 // --- A read-only configuration folder ------------------------------------------
 
 // Root's power to write anywhere is given up by the child's only thread
@@ -416,10 +464,10 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
     const fs::path folder = place.preferences().parent_path();
     testsupport::ReadOnlyFolder readOnlyConfig(place.config.string());
     testsupport::ReadOnlyFolder readOnlyFolder(folder.string());
-    // The run ends by closing the window, which saves the table one last
-    // time, or by the quit screen's save-and-quit, which saves it itself:
-    // either way the player hears once more that it failed before the
-    // puzzle is gone.
+    // Asked to quit (the close box or the desktop's quit key, or the quit
+    // screen's save-and-quit), the game first saves the table; as that
+    // fails, it asks whether to quit all the same. Cancel keeps the game
+    // running with the puzzle as it was; Quit ends the run.
     enum class Ending { CloseTheWindow, SaveAndQuit };
     for (const Ending way : {Ending::CloseTheWindow, Ending::SaveAndQuit}) {
         SCOPED_TRACE(way == Ending::CloseTheWindow ? "closing the window" : "save and quit");
@@ -434,8 +482,8 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
                            jigsaw::ThumbnailSprite::kStateInProgress,
                        "the earlier save shows");
             if (!check.that(game.startPuzzle(1, false), "a new puzzle starts")) return 1;
-            check.that(game.carryBy(*jigsaw::PieceSprite::getPiece(1, 1), 40, 30),
-                       "a piece is carried");
+            jigsaw::PieceSprite* piece = jigsaw::PieceSprite::getPiece(1, 1);
+            check.that(game.carryBy(*piece, 40, 30), "a piece is carried");
 
             game.menuItem(2);
             check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }),
@@ -444,32 +492,75 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
                        "that it cannot save: " + alertsOf(game));
             check.that(canvas->state() == JigsawCanvas::StatePlaying, "and play goes on");
 
-            int code = 0;
-            if (way == Ending::CloseTheWindow) {
-                code = game.quit();
-            } else {
-                game.menuItem(6);
-                auto* quit =
-                    static_cast<jigsaw::ExitDialog*>(canvas->layer(JigsawCanvas::LayerExit));
-                if (!check.that(game.pumpUntil([&] { return quit->visible(); }),
-                                "the quit screen shows"))
-                    return check.failures + game.quit();
-                game.clickOn(quit, quit->saveQuitButton());
-                platform::EventLoop::run();
-                code = game.frame->exitCode();
+            auto* quit = static_cast<jigsaw::ExitDialog*>(canvas->layer(JigsawCanvas::LayerExit));
+            const auto askToQuit = [&] {
+                const size_t before = game.alerts.shown.size();
+                if (way == Ending::CloseTheWindow) {
+                    SDL_Event close{};
+                    close.type = SDL_WINDOWEVENT;
+                    close.window.windowID = game.window()->sdlId();
+                    close.window.event = SDL_WINDOWEVENT_CLOSE;
+                    SDL_PushEvent(&close);
+                } else {
+                    game.menuItem(6);
+                    if (!check.that(game.pumpUntil([&] { return quit->visible(); }),
+                                    "the quit screen shows"))
+                        return false;
+                    game.clickOn(quit, quit->saveQuitButton());
+                }
+                return check.that(
+                    game.pumpUntil([&] { return game.alerts.shown.size() > before; }),
+                    "quitting asks: " + alertsOf(game));
+            };
+            const auto asked = [&] {
+                const platform::AlertRequest& a = game.alerts.shown.back();
+                return a.buttons == platform::AlertButtons::QuitCancel &&
+                       a.text.find("could not be saved") != std::string::npos;
+            };
+
+            const auto table = [&] {
+                return game.read([&] {
+                    std::string where;
+                    for (int i = 0; i < canvas->pieces().size(); ++i) {
+                        auto* p = static_cast<jigsaw::PieceSprite*>(canvas->pieces().elementAt(i));
+                        where += std::to_string(p->getX()) + "," + std::to_string(p->getY()) + " ";
+                    }
+                    return where;
+                });
+            };
+            const std::string before = table();
+            game.alerts.answers = {platform::AlertButton::Cancel};
+            if (!askToQuit()) return check.failures + game.quit();
+            check.that(asked(), "whether to quit without the puzzle: " + alertsOf(game));
+            game.settle();
+            check.that(!game.frame->isQuitting() && !canvas->isStopped() &&
+                           game.window()->isVisible(),
+                       "Cancel keeps the game running");
+            check.that(table() == before, "with the puzzle as it was");
+            if (way == Ending::SaveAndQuit) {
+                // As after the quit screen's own Cancel: paused.
+                check.that(canvas->state() == JigsawCanvas::StatePaused, "paused");
+                game.click(canvas->getSize().width / 2, canvas->getSize().height / 3);
             }
-            check.that(game.alerts.shown.size() == 2 &&
-                           game.alerts.shown[1].text == game.alerts.shown[0].text,
-                       "the end of the run says so once more: " + alertsOf(game));
-            return check.failures + code;
+            check.that(
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }) &&
+                    game.carryBy(*piece, -40, -30),
+                "and play goes on");
+
+            // Quit, the button Return does not press, ends the run.
+            game.alerts.answers = {platform::AlertButton::Default};
+            if (!askToQuit()) return check.failures + game.quit();
+            check.that(asked(), "asked again: " + alertsOf(game));
+            platform::EventLoop::run();
+            return check.failures + game.frame->exitCode();
         });
         if (second == kNotBound)
             GTEST_SKIP() << "the file system takes files in a read-only folder";
         EXPECT_EQ(second, 0) << ending(second);
         EXPECT_EQ(readFile(place.preferences()), before) << "the file is as the first run left it";
         int files = 0;
-        for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(folder))
-            ++files;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            files += e.path().filename() != platform::InstanceLock::kFileName;
         EXPECT_EQ(files, 1) << "nothing was left beside it";
     }
 }

@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+
 namespace game_test {
 namespace {
 
@@ -191,6 +193,81 @@ TEST(SaveResumeRun, KillingTheProgramWhileItSavesKeepsTheEarlierSave) {
         const std::string after = readFile(place.preferences());
         EXPECT_NE(after.find("Animals:cat.jig"), std::string::npos);
         EXPECT_NE(after.find("</plist>"), std::string::npos) << "the file is whole";
+    }
+}
+
+// A run of the program that goes on beside the test until told to quit:
+// it signals `ready` once its gallery is up, and quits when a byte comes
+// on `quit`. Answers its process id.
+pid_t startIdleRun(const Surroundings& place, int ready, int quit) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    place.enter();
+    Checks check;
+    int code = 1;
+    {
+        Game game;
+        const bool up = check.that(game.frame && game.ready(), "the first copy comes up");
+        if (::write(ready, up ? "y" : "n", 1) == 1 && up) {
+            ::fcntl(quit, F_SETFL, O_NONBLOCK);
+            char byte = 0;
+            check.that(Game::waitFor([&] { return ::read(quit, &byte, 1) == 1; }, 600),
+                       "the first copy is told to quit");
+            code = check.failures + game.quit();
+        }
+    }
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+// Two copies started on one configuration folder (a double click on a
+// launcher is enough): the second ends at once, before it reads the
+// preferences, and tells the player why; so no copy ever writes back a
+// store that lacks what the other saved.
+TEST(SaveResumeRun, ASecondCopyOnTheSameSettingsEndsAtOnceAndNothingIsLost) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    int ready[2];
+    int quit[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(quit), 0);
+    const pid_t first = startIdleRun(place, ready[1], quit[0]);
+    ::close(ready[1]);
+    ::close(quit[0]);
+    char up = 0;
+    ASSERT_EQ(::read(ready[0], &up, 1), 1);
+    ASSERT_EQ(up, 'y');
+    const std::string before = readFile(place.preferences());
+
+    const int second = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!game.frame) {
+            check.that(game.alerts.shown.size() == 1 && game.alerts.shown[0].caption.find(
+                                                            "already running") != std::string::npos,
+                       "the second copy says that the game is already running");
+            return check.failures + game.startCode;
+        }
+        // Where it may run, the second copy plays and saves a puzzle.
+        if (game.ready() && game.startPuzzle(0, false)) game.quit();
+        return 0;
+    });
+    EXPECT_EQ(second, 1) << "the second copy ends with 1";
+    const std::string between = readFile(place.preferences());
+    EXPECT_EQ(between, before) << "the second copy leaves the preferences alone";
+
+    ASSERT_EQ(::write(quit[1], "q", 1), 1);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::close(ready[0]);
+    ::close(quit[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first copy's run";
+    const std::string after = readFile(place.preferences());
+    if (between.find("Animals:cat.jig") != std::string::npos) {
+        EXPECT_NE(after.find("Animals:cat.jig"), std::string::npos)
+            << "the puzzle the second copy saved is lost";
     }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The scene as the canvas builds and lays it out: the stored table colour
 // and pattern at start and the player's later choices, and the layout after
-// a resize with the start dialog up, during play, and during a cut.
+// a resize with the start dialog up, during play, and during a cut, and as
+// play begins.
 #include "CanvasFixture.h"
 
 #include "lang/TRelease.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -77,6 +80,34 @@ public:
         ASSERT_EQ(canvas->size().height, h);
     }
     static std::pair<int, int> centre(PieceSprite* p) { return {p->getCenterX(), p->getCenterY()}; }
+    // A new rows x cols puzzle of the first thumbnail cut from seed, up to
+    // the moment play begins: the piece thread's work, on this thread.
+    void cutUpToPlay(int rows, int cols, const Cut& cut, int32_t seed) {
+        chooseThumbnail(0);
+        ASSERT_TRUE(canvas->layerShown(Canvas::LayerStartDialog));
+        canvas->seedFixed = true;
+        canvas->fixedSeed = seed;
+        options->ints["SHOWPREVIEW"] = 0;
+        PieceSprite::setPieceSize(cut.pieceWidth, cut.pieceHeight);
+        PieceSprite::setRotationAllowed(cut.rotation);
+        PieceSprite::setPuzzleSize(rows, cols);
+        canvas->startGame(jigsaw::StartDialog::kResultStart);
+        ASSERT_EQ(canvas->state(), Canvas::StateCutting);
+        ASSERT_TRUE(canvas->newPuzzle());
+    }
+    std::vector<std::pair<int, int>> placesOfPieces() {
+        std::vector<std::pair<int, int>> out;
+        for (PieceSprite* p : pieces())
+            out.emplace_back(p->getX(), p->getY());
+        return out;
+    }
+    // The top of the highest piece; the table's top is 0.
+    int highestTop() {
+        int top = INT_MAX;
+        for (PieceSprite* p : pieces())
+            top = std::min(top, p->getY());
+        return top;
+    }
     // Moves p so that its centre lies at c.
     static void centreAt(PieceSprite* p, util::Point c) {
         p->setPosition(c.x - p->getHalfWidth(), c.y - p->getHalfHeight());
@@ -216,25 +247,121 @@ TEST_F(CanvasScene, ShrinkingDuringPlayPullsPiecesBackAndLiftsThemFromTheGadgets
     EXPECT_EQ(centre(piece(2, 1)), std::pair(underBar.x, underBar.y - buttonH));
 }
 
+// A group that a gadget covers is lifted clear of it by the pause button's
+// height, but no piece of it above the table's top: a group reaching
+// nearer the top is lifted only that far, and one already above it not at
+// all. The group is a column of pieces whose lowest lies under the pause
+// button.
+TEST_F(CanvasScene, ALiftFromUnderTheGadgetsStopsAtTheTablesTop) {
+    const int buttonH = canvas->pauseButton()->getHeight();
+    for (int rows : {14, 15, 16}) {
+        SCOPED_TRACE(testing::Message() << "a column of " << rows);
+        rebuild();
+        startPuzzle(rows, 2);
+        spreadPieces();
+        std::vector<std::pair<int, int>> column;
+        for (int row = 1; row <= rows; ++row)
+            column.emplace_back(row, 1);
+        makeGroup(column);
+        sprite::ButtonSprite* pause = canvas->pauseButton();
+        PieceSprite* lowest = piece(rows, 1);
+        const int dx = pause->getX() + pause->getWidth() / 2 - lowest->getCenterX();
+        const int dy = pause->getY() + pause->getHeight() / 2 - lowest->getCenterY();
+        lowest->moveGroupBy(dx, dy);
+        ASSERT_TRUE(canvas->isPieceUnderSomething(*lowest));
+        const int top = piece(1, 1)->getY();
+        const std::vector<std::pair<int, int>> before = placesOfPieces();
+
+        canvas->resizeGameArea(true);
+        const int lift = std::min(buttonH, std::max(0, top));
+        EXPECT_EQ(piece(1, 1)->getY(), top - lift);
+        EXPECT_EQ(lowest->getY(), before[(rows - 1) * 2].second - lift) << "the group moved as one";
+        EXPECT_GE(highestTop(), std::min(0, top));
+    }
+}
+
+// Play begins on the table the cut laid its pieces on: without a change of
+// the window's size during the cut every piece stays where the cut put it,
+// those under the gadgets too.
+TEST_F(CanvasScene, WithoutAResizeDuringTheCutThePiecesStayWhereTheCutPutThem) {
+    struct Case {
+        int w, h;
+        int rows, cols;
+        int pieceWidth, pieceHeight;
+        bool rotation;
+        int32_t seed;
+    };
+    const Case cases[] = {
+        {1024, 768, 10, 12, 40, 30, false, 1}, {1024, 768, 6, 8, 64, 48, true, 31},
+        {640, 480, 2, 3, 213, 240, false, 7},  {640, 480, 12, 16, 40, 30, false, 2024},
+        {800, 600, 20, 26, 24, 18, true, -5},  {1300, 1000, 5, 7, 117, 103, false, 77},
+    };
+    int underGadgets = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << c.rows << " x " << c.cols
+                                        << " pieces, seed " << c.seed);
+        rebuild();
+        resizeCanvas(c.w, c.h);
+        Cut cut;
+        cut.pieceWidth = c.pieceWidth;
+        cut.pieceHeight = c.pieceHeight;
+        cut.rotation = c.rotation;
+        cutUpToPlay(c.rows, c.cols, cut, c.seed);
+        const std::vector<std::pair<int, int>> placed = placesOfPieces();
+        for (PieceSprite* p : pieces())
+            if (canvas->isPieceUnderSomething(*p)) ++underGadgets;
+        canvas->startedGame();
+        ASSERT_EQ(canvas->state(), Canvas::StatePlaying);
+        EXPECT_TRUE(placesOfPieces() == placed) << "pieces moved as play began";
+        EXPECT_GE(highestTop(), 0);
+    }
+    // The cases put pieces under the gadgets, where a layout would lift them.
+    EXPECT_GT(underGadgets, 0);
+}
+
 // While the piece thread sets the puzzle out the game area is left as it
-// was; play lays it out for the window as it is then.
+// was; play lays it out for the window as it is then: the gadgets at the
+// new bottom, every piece's centre on the table and none above its top.
 TEST_F(CanvasScene, AResizeDuringTheCutIsLaidOutWhenPlayStarts) {
-    chooseThumbnail(0);
-    PieceSprite::setPieceSize(64, 48);
-    PieceSprite::setPuzzleSize(2, 2);
-    canvas->startGame(jigsaw::StartDialog::kResultStart);
-    ASSERT_EQ(canvas->state(), Canvas::StateCutting);
-    const int barX = canvas->statusBar()->getX();
+    struct Case {
+        int w, h;
+        int rows, cols;
+        int pieceWidth, pieceHeight;
+        int32_t seed;
+    };
+    const Case cases[] = {
+        {800, 600, 2, 2, 64, 48, 3},   {700, 500, 10, 12, 40, 30, 1},
+        {1200, 900, 6, 8, 64, 48, 31}, {640, 480, 3, 4, 150, 120, 2024},
+        {640, 480, 2, 2, 300, 240, 5}, {1024, 480, 12, 16, 40, 30, -9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.w << " x " << c.h << ", " << c.rows << " x "
+                                        << c.cols << " pieces, seed " << c.seed);
+        rebuild();
+        Cut cut;
+        cut.pieceWidth = c.pieceWidth;
+        cut.pieceHeight = c.pieceHeight;
+        chooseThumbnail(0);
+        const int barX = canvas->statusBar()->getX();
+        cutUpToPlay(c.rows, c.cols, cut, c.seed);
 
-    resizeCanvas(800, 600);
-    EXPECT_EQ(canvas->table()->getWidth(), kWidth);
-    EXPECT_EQ(canvas->statusBar()->getX(), barX);
+        resizeCanvas(c.w, c.h);
+        EXPECT_EQ(canvas->table()->getWidth(), kWidth);
+        EXPECT_EQ(canvas->statusBar()->getX(), barX);
 
-    ASSERT_TRUE(canvas->newPuzzle());
-    canvas->startedGame();
-    EXPECT_EQ(canvas->table()->getWidth(), 800);
-    EXPECT_EQ(canvas->statusBar()->getX(),
-              800 - canvas->statusBar()->getWidth() - canvas->pauseButton()->getWidth() - 20);
+        canvas->startedGame();
+        ASSERT_EQ(canvas->state(), Canvas::StatePlaying);
+        EXPECT_EQ(canvas->table()->getWidth(), c.w);
+        EXPECT_EQ(canvas->table()->getHeight(), c.h);
+        EXPECT_EQ(canvas->statusBar()->getX(),
+                  c.w - canvas->statusBar()->getWidth() - canvas->pauseButton()->getWidth() - 20);
+        EXPECT_EQ(canvas->pauseButton()->getY(), c.h - canvas->pauseButton()->getHeight());
+        for (PieceSprite* p : pieces()) {
+            EXPECT_LE(p->getCenterX(), c.w);
+            EXPECT_LE(p->getCenterY(), c.h);
+        }
+        EXPECT_GE(highestTop(), 0);
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ public:
 class TestCanvas : public jigsaw::JigsawCanvas {
 public:
     TestCanvas(int w, int h, sprite::User* user) {
-        m_size = util::Dimension(w, h);
+        storeSize(w, h);
         m_soundClips.setSize(8);
         user->addRef();
         m_user = user;

@@ -2,11 +2,17 @@
 // The start dialog built from the shipped data file: the grid its slider
 // offers, its controls, and what it stores.
 #include "GameMediaFixture.h"
+#include "PieceTestSupport.h"
 #include "ScreenTestSupport.h"
+#include "base/PlatformTestSupport.h"
+#include "window/GifEncoder.h"
 
+#include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/Side.h"
+#include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/StartDialog.h"
+#include "lang/String.h"
 #include "lang/TRelease.h"
 #include "sprite/ButtonSprite.h"
 #include "util/Region.h"
@@ -14,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -116,6 +124,126 @@ TEST_F(StartDialogTest, PictureSizeAndSliderRange) {
         EXPECT_EQ(dialog->getPictureHeight(), c.pictureHeight);
         EXPECT_EQ(dialog->getMaxCols(), c.maxCols);
         EXPECT_EQ(dialog->getMaxRows(), c.maxRows);
+    }
+}
+
+namespace {
+
+// A puzzle file whose w x h picture has no black pixel: bands of sixteen
+// light colours.
+void writeLightPuzzle(const std::string& path, int w, int h) {
+    gifenc::Palette palette;
+    for (uint32_t i = 0; i < 16; ++i)
+        palette.push_back(0x606060u + i * 0x090A0Bu);
+    gifenc::Bytes indices;
+    indices.reserve(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            indices.push_back(static_cast<uint8_t>((x / 9 + y / 7) % 16));
+    gifenc::Builder gif;
+    gif.header(w, h, palette)
+        .image(gifenc::ImageBlock(w, h, 4, gifenc::encodeLzw(indices, 4)))
+        .trailer();
+    jighandler::JigWriter writer;
+    writer.name = "Light";
+    writer.thumbnail = gif.bytes();
+    writer.picture = gif.bytes();
+    std::string error;
+    ASSERT_TRUE(writer.write(path, error)) << error;
+}
+
+} // namespace
+
+// The grid is laid over the picture the pieces are cut from, fitted to the
+// practical size of the canvas: at no knob position does it reach past
+// that picture, and the pieces of a cut whose grid reaches the picture's
+// edge show nothing but the picture. The sizes are those where a size
+// worked out apart from the pieces' came out a pixel larger.
+TEST_F(StartDialogTest, TheGridLiesOnThePictureThePiecesAreCutFrom) {
+    struct Case {
+        int canvasWidth, canvasHeight;
+        int width, height;
+    };
+    const Case cases[] = {
+        {1024, 768, 830, 664}, {1024, 768, 2000, 1600}, {1024, 768, 900, 1200},
+        {640, 480, 768, 495},  {1024, 768, 1600, 1200}, {640, 480, 1000, 700},
+    };
+    PieceSettings keep;
+    testsupport::TempFolder tmp;
+    build();
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " on a canvas of "
+                                        << c.canvasWidth << " x " << c.canvasHeight);
+        // A file of its own each: a picture read before is not read again.
+        const std::string path = tmp / ("light" + std::to_string(file++) + ".jig");
+        writeLightPuzzle(path, c.width, c.height);
+        int practicalWidth = 0;
+        int practicalHeight = 0;
+        jigsaw::JigsawCanvas::practicalSize(c.canvasWidth, c.canvasHeight, practicalWidth,
+                                            practicalHeight);
+        canvas->setPracticalSize(practicalWidth, practicalHeight);
+        PieceSprite::start(lang::String(path.c_str()), practicalWidth, practicalHeight);
+        dialog->setThumbnail(nullptr);
+        const int pictureWidth = PieceSprite::getScaledWidth();
+        const int pictureHeight = PieceSprite::getScaledHeight();
+        EXPECT_EQ(dialog->getPictureWidth(), pictureWidth);
+        EXPECT_EQ(dialog->getPictureHeight(), pictureHeight);
+
+        // Every position, and the one of fewest pieces among those whose
+        // grid reaches furthest towards the picture's right or bottom edge.
+        int beyond = 0;
+        int knob = -1;
+        int furthest = INT_MIN;
+        int fewest = INT_MAX;
+        for (int x = sliderMin(); x <= sliderMax(); ++x) {
+            dialog->piecesFromSlider(x);
+            const int rows = PieceSprite::getRows();
+            const int cols = PieceSprite::getCols();
+            const int reach = std::max(cols * PieceSprite::getPieceWidth() - pictureWidth,
+                                       rows * PieceSprite::getPieceHeight() - pictureHeight);
+            if (reach > 0) ++beyond;
+            if (reach > furthest || (reach == furthest && rows * cols < fewest)) {
+                furthest = reach;
+                fewest = rows * cols;
+                knob = x;
+            }
+        }
+        EXPECT_EQ(beyond, 0) << "knob positions whose grid reaches past the picture";
+        EXPECT_EQ(furthest, 0) << "no knob position puts the grid on the picture's edge";
+
+        // That cut, with its images.
+        dialog->piecesFromSlider(knob);
+        const int rows = PieceSprite::getRows();
+        const int cols = PieceSprite::getCols();
+        const int pieceWidth = PieceSprite::getPieceWidth();
+        const int pieceHeight = PieceSprite::getPieceHeight();
+        cutPuzzle(rows, cols, 5);
+        const int margin = PieceSprite::getMaxLobe();
+        int outside = 0;
+        int black = 0;
+        for (int row = 1; row <= rows; ++row) {
+            for (int col = 1; col <= cols; ++col) {
+                lang::TRelease<window::Image> image(PieceSprite::getPiece(row, col)->makeImage());
+                ASSERT_NE(static_cast<window::Image*>(image), nullptr);
+                for (int y = 0; y < image->getHeight(); ++y) {
+                    for (int x = 0; x < image->getWidth(); ++x) {
+                        const uint32_t p = pixelAt(*image, x, y);
+                        if (p >> 24 == 0) continue;
+                        const int px = x - margin + (col - 1) * pieceWidth;
+                        const int py = y - margin + (row - 1) * pieceHeight;
+                        if (px < 0 || py < 0 || px >= pictureWidth || py >= pictureHeight)
+                            ++outside;
+                        if ((p >> 16 & 0xFF) < 0x20 && (p >> 8 & 0xFF) < 0x20 && (p & 0xFF) < 0x20)
+                            ++black;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << "piece pixels shown beyond the picture, " << rows << " x " << cols
+                              << " pieces of " << pieceWidth << " x " << pieceHeight;
+        EXPECT_EQ(black, 0) << "black piece pixels on a picture without black";
+        PieceSprite::releasePieces();
     }
 }
 

@@ -273,8 +273,9 @@ TEST(CompoundArchiveReadInt, BigEndianSignedAndMinusOneAtTheEnd) {
 }
 
 TEST(CompoundArchiveReadInt, ReadErrorThrowsFileError) {
-    testsupport::TempFolder tmp;
-    io::FileInputStream in(tmp.path().c_str());
+    // A regular file whose first bytes cannot be read: the memory of this
+    // process at address 0.
+    io::FileInputStream in("/proc/self/mem", sprite::kCompoundMaxSize);
     try {
         sprite::readInt(in);
         ADD_FAILURE() << "no exception";

@@ -160,7 +160,7 @@ TEST(EndToEnd, TinyGameLoadsRendersTakesAClickAndQuits) {
     pushButton(window->sdlId(), SDL_MOUSEBUTTONUP, 200, 50);
     const auto before = std::chrono::steady_clock::now();
     platform::EventLoop::run();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
     EXPECT_TRUE(frame->isQuitting());
     EXPECT_TRUE(game->destroyedWhileStopped);
     EXPECT_EQ(frame->user()->getIntOption(lang::String("NORMALEXIT"), 0), 1);

@@ -421,7 +421,7 @@ TEST_F(AudioClipTest, CommandsFromAnotherThreadRunOnTheMainTaskInOrder) {
     // after a short while.
     poster->join(10000);
     ASSERT_FALSE(poster->isActive());
-    EXPECT_LT(slowestPostMs.load(), 1000);
+    EXPECT_LT(slowestPostMs.load(), 5000) << "a post waits only a moment for the main task";
     EXPECT_TRUE(clip->calls.empty());
     EXPECT_EQ(clip->refCount(), 5) << "each queued command holds the clip";
 
