@@ -126,11 +126,9 @@ void JigsawCanvas::deactivated() {
 }
 
 bool JigsawCanvas::processEvent() {
-    window::Event* e = m_currentEvent;
-    if (!e) return true;
     // The table was saved for the quit under way, and stays as it was saved.
     if (m_savedForQuit.load(std::memory_order_acquire)) return true;
-    {
+    if (window::Event* e = m_currentEvent) {
         Lock canvas(*this, Lock::NoRef);
         switch (e->id) {
         case window::Event::MOUSE_DOWN:
