@@ -349,6 +349,13 @@ public:
         if (splashStepsLeft > 0) std::fprintf(stderr, "splash: %s\n", watch.timing().c_str());
     }
     ~Game() {
+        // A run that ends early, on a failed check, ends the game as a quit
+        // does, so that none of its threads outlives what this run gave it
+        // (the scripted alerts).
+        if (jigsaw::JigsawCanvas* c = canvas(); c && c->isStarted() && !c->isStopped()) {
+            frame->quit();
+            waitFor([] { return platform::EventLoop::quitRequested(); });
+        }
         platform::EventLoop::discardPosted();
         if (frame) frame->release();
         platform::Alert::setBackend(nullptr);
