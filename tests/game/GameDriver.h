@@ -681,6 +681,7 @@ public:
             if (member->getGroup() != piece.getGroup()) continue;
             int shown = 0, outside = 0, gadget = 0, covered = 0, nothing = 0, other = 0;
             std::string under;
+            jigsaw::PieceSprite* cover = nullptr;
             for (int y = member->getY() + 2; y < member->getY() + member->getHeight(); y += 3)
                 for (int x = member->getX() + 2; x < member->getX() + member->getWidth(); x += 3) {
                     if (!member->hittestImage(x, y)) continue;
@@ -692,13 +693,17 @@ public:
                     } else if (jigsaw::PieceSprite* found = pieceAt(c, x, y); !found) {
                         ++nothing;
                     } else if (found->getGroup() != piece.getGroup()) {
-                        if (covered++ == 0)
-                            under = " (" + std::to_string(found->getRow()) + ", " +
-                                    std::to_string(found->getCol()) + ")";
+                        if (covered++ == 0) cover = found;
                     } else {
                         ++other;
                     }
                 }
+            if (cover)
+                under = " (" + std::to_string(cover->getRow()) + ", " +
+                        std::to_string(cover->getCol()) + " at " + std::to_string(cover->getX()) +
+                        "," + std::to_string(cover->getY()) + " turned " +
+                        std::to_string(cover->getRotation()) +
+                        (cover->isConnected() ? ", joined" : ", loose") + ")";
             report += "  (" + std::to_string(member->getRow()) + ", " +
                       std::to_string(member->getCol()) + ") at " + std::to_string(member->getX()) +
                       "," + std::to_string(member->getY()) + (member->visible() ? "" : " hidden") +
