@@ -430,11 +430,10 @@ public:
         jigsaw::JigsawCanvas* c = canvas();
         const bool handled = pumpUntil([&] { return inputHandled(); });
         const int32_t frame = c->frameCounter();
-        const bool drawn =
-            pumpUntil([&] {
-                return !c->isStarted() || c->isStopped() ||
-                       (c->frameCounter() > frame && !c->updatePending());
-            });
+        const bool drawn = pumpUntil([&] {
+            return !c->isStarted() || c->isStopped() ||
+                   (c->frameCounter() > frame && !c->updatePending());
+        });
         if (!handled || !drawn)
             std::fprintf(stderr, "settle: %s after %.0f s\n",
                          handled ? "no frame reached the screen" : "events still wait", kBound);
@@ -581,13 +580,13 @@ public:
             static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.
         if (!pumpUntil([&] { return start->visible(); })) {
-            std::fprintf(stderr,
-                         "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts, window %s, "
-                         "thumbnail %s at %d,%d)\n",
-                         static_cast<int>(c->state()), c->gallery()->visible() ? "shown" : "hidden",
-                         alerts.shown.size(), window()->isActive() ? "active" : "inactive",
-                         thumbnail->visible() ? "shown" : "hidden", thumbnail->getX(),
-                         thumbnail->getY());
+            std::fprintf(
+                stderr,
+                "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts, window %s, "
+                "thumbnail %s at %d,%d)\n",
+                static_cast<int>(c->state()), c->gallery()->visible() ? "shown" : "hidden",
+                alerts.shown.size(), window()->isActive() ? "active" : "inactive",
+                thumbnail->visible() ? "shown" : "hidden", thumbnail->getX(), thumbnail->getY());
             return false;
         }
         if (!startDialogAtRest(start)) return false;
