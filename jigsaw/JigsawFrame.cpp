@@ -26,7 +26,9 @@ namespace jigsaw {
 
 namespace {
 
-const window::Color kLoadingBackground(80, 80, 76);
+// Never destroyed: the main task may still paint while another thread ends
+// the program.
+const window::Color& kLoadingBackground = *new window::Color(80, 80, 76);
 constexpr double kSplashSeconds = 2.0;
 constexpr double kTickSeconds = 0.1;
 // Where the overlay sits on the loading picture.

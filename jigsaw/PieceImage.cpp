@@ -51,10 +51,12 @@ std::optional<FileStamp> stampOf(const lang::String& file) {
 // puzzle file (kept for refitting), with the stamp of the file it was read
 // from (an empty path when it is not known) and whether the fitted picture
 // was made from it. The lock guards these and is taken for nothing else.
+// The stamp is never destroyed: the program may end while the input or the
+// piece thread is still starting a picture.
 std::mutex gPictureLock;
 window::Image* gImage = nullptr;
 window::Image* gPictureAsRead = nullptr;
-FileStamp gReadFrom;
+FileStamp& gReadFrom = *new FileStamp;
 bool gFittedFromRead = false;
 
 // The rims are drawn with the compositor's alpha balance at this instead of

@@ -27,7 +27,7 @@ int32_t PieceSprite::gOrigWidth = 0;
 int32_t PieceSprite::gOrigHeight = 0;
 int32_t PieceSprite::gScaledWidth = 0;
 int32_t PieceSprite::gScaledHeight = 0;
-lang::ObjectArray PieceSprite::gPieces;
+lang::ObjectArray& PieceSprite::gPieces = *new lang::ObjectArray;
 
 namespace {
 

@@ -287,8 +287,9 @@ public:
     static int32_t gScaledWidth;
     static int32_t gScaledHeight;
     // Every piece of the current puzzle or preview, column by column: the
-    // cell (row, col) is at row + (col - 1) x gRows - 1.
-    static lang::ObjectArray gPieces;
+    // cell (row, col) is at row + (col - 1) x gRows - 1. Never destroyed:
+    // the program may end while the game's threads still use the pieces.
+    static lang::ObjectArray& gPieces;
 
 private:
     // The sprite's size, centre and one-frame layout from the class-wide

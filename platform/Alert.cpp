@@ -86,9 +86,10 @@ private:
     HeadlessAlertBackend m_headless;
 };
 
+// Never destroyed: a thread may still show an alert while the program ends.
 AlertBackend& chosenBackend() {
-    static HeadlessAlertBackend headless;
-    static SdlAlertBackend sdl;
+    static HeadlessAlertBackend& headless = *new HeadlessAlertBackend;
+    static SdlAlertBackend& sdl = *new SdlAlertBackend;
     static AlertBackend& chosen =
         Window::display() == Window::Display::Seen ? static_cast<AlertBackend&>(sdl) : headless;
     return chosen;

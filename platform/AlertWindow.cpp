@@ -42,8 +42,10 @@ constexpr uint32_t kDefaultPressed = 0xFF22548Cu;
 constexpr uint32_t kDefaultEdge = 0xFF1D4677u;
 constexpr uint32_t kDefaultInk = 0xFFFFFFFFu;
 
+// Never destroyed: an alert asked for by another thread may still be up
+// while the program ends.
 AlertWindow::Watcher& watcher() {
-    static AlertWindow::Watcher w;
+    static AlertWindow::Watcher& w = *new AlertWindow::Watcher;
     return w;
 }
 

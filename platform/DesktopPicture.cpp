@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/DesktopPicture.h"
 
+#include "platform/ProgramEnd.h"
 #include "platform/Spawner.h"
 
 #include <condition_variable>
@@ -138,17 +139,21 @@ Requests& requests() {
 }
 
 void work() {
+    ProgramEnd::inTask();
     Requests& r = requests();
-    std::unique_lock<std::mutex> hold(r.lock);
-    while (!r.queue.empty()) {
-        const auto [desktop, path] = r.queue.front();
-        hold.unlock();
-        carryOut(desktop, path);
-        hold.lock();
-        r.queue.pop_front();
+    {
+        std::unique_lock<std::mutex> hold(r.lock);
+        while (!r.queue.empty()) {
+            const auto [desktop, path] = r.queue.front();
+            hold.unlock();
+            carryOut(desktop, path);
+            hold.lock();
+            r.queue.pop_front();
+        }
+        r.working = false;
+        r.idle.notify_all();
     }
-    r.working = false;
-    r.idle.notify_all();
+    ProgramEnd::taskEnds();
 }
 
 } // namespace
@@ -163,11 +168,13 @@ void setDesktopPicture(const std::string& absolutePath) {
     if (r.working)
         return;
     r.working = true;
+    ProgramEnd::taskBegins();
     try {
         std::thread(work).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the requests wait for the next one.
         r.working = false;
+        ProgramEnd::taskEnds();
     }
 }
 

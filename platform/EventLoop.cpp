@@ -23,9 +23,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What has a destructor here is never destroyed: the program may end (a
+// return from main, or exit() on any thread) while other threads still post
+// or the main task still runs the loop.
+//
 // Posted work, one queue per priority. Any thread.
 std::mutex gPostMutex;
-std::array<std::deque<PostedEvent>, 3> gPosted;
+std::array<std::deque<PostedEvent>, 3>& gPosted = *new std::array<std::deque<PostedEvent>, 3>;
 
 // The SDL event type that wakes the loop (0 until SDL's events are running),
 // and whether one such event is already on its way, so that a burst of posts
@@ -38,7 +42,7 @@ std::atomic<bool> gQuit{false};
 // Main task only from here on.
 bool gSdlTried = false;
 int gRunDepth = 0;
-EventLoop::SdlEventHandler gSdlHandler;
+EventLoop::SdlEventHandler& gSdlHandler = *new EventLoop::SdlEventHandler;
 
 struct Timer {
     EventLoop::TimerId id;
@@ -48,7 +52,7 @@ struct Timer {
     bool firing = false;
     bool removed = false;
 };
-std::vector<std::shared_ptr<Timer>> gTimers;
+std::vector<std::shared_ptr<Timer>>& gTimers = *new std::vector<std::shared_ptr<Timer>>;
 EventLoop::TimerId gNextTimerId = 1;
 
 enum class QuitMode { Ignore, Stop };

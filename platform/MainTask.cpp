@@ -23,9 +23,11 @@ struct BlockingCall {
     bool done = false;
 };
 
+// Never destroyed: the program may end while another thread waits here for
+// the main task.
 std::mutex gCallMutex;
-std::condition_variable gCallDone;
-std::deque<BlockingCall*> gCalls;
+std::condition_variable& gCallDone = *new std::condition_variable;
+std::deque<BlockingCall*>& gCalls = *new std::deque<BlockingCall*>;
 
 } // namespace
 

@@ -50,15 +50,17 @@ std::string textOfBytes(std::string_view bytes) {
 // this takes back the five undefined bytes that windows1252ToUtf8 passes
 // through as C1 controls, so that every byte survives.
 std::string bytesOfText(std::string_view utf8) {
-    static const std::map<char32_t, unsigned char> kBytes = [] {
-        std::map<char32_t, unsigned char> bytes;
-        for (int b = 0; b < 256; ++b)
-            bytes.emplace(windows1252ToUnicode(static_cast<unsigned char>(b)),
-                          static_cast<unsigned char>(b));
-        for (int b = 0; b < 0x20; ++b)
-            bytes[kControlBase + b] = static_cast<unsigned char>(b);
-        return bytes;
-    }();
+    // Never destroyed: the program may end while another thread writes.
+    static const std::map<char32_t, unsigned char>& kBytes =
+        *new std::map<char32_t, unsigned char>([] {
+            std::map<char32_t, unsigned char> bytes;
+            for (int b = 0; b < 256; ++b)
+                bytes.emplace(windows1252ToUnicode(static_cast<unsigned char>(b)),
+                              static_cast<unsigned char>(b));
+            for (int b = 0; b < 0x20; ++b)
+                bytes[kControlBase + b] = static_cast<unsigned char>(b);
+            return bytes;
+        }());
 
     std::string out;
     out.reserve(utf8.size());
@@ -289,9 +291,10 @@ std::optional<std::string> keepAside(const std::string& path) {
 std::mutex gRegistryMutex;
 // Stores live for the rest of the run once opened, so every part of the
 // program that opens a domain sees the same dictionary and no two copies
-// overwrite each other's keys. Guarded by gRegistryMutex.
+// overwrite each other's keys. Guarded by gRegistryMutex. Never destroyed:
+// the program may end while another thread opens a store.
 std::map<std::string, std::shared_ptr<Preferences>>& registry() {
-    static std::map<std::string, std::shared_ptr<Preferences>> stores;
+    static auto& stores = *new std::map<std::string, std::shared_ptr<Preferences>>;
     return stores;
 }
 

@@ -31,7 +31,9 @@ public:
     }
 };
 
-RealSpawner gRealSpawner;
+// Never destroyed: the program may end while another thread starts a
+// program.
+RealSpawner& gRealSpawner = *new RealSpawner;
 std::atomic<Spawner*> gSpawner{nullptr};
 
 // The argument vector as posix_spawnp wants it. The strings stay owned by

@@ -118,9 +118,11 @@ std::string makeUniqueFolder(std::string pattern) {
     return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
 }
 
+// Never destroyed: the program may end while another thread writes a
+// picture there.
 std::mutex gMadeMutex;
-std::string gMadeFor;    // the cache folder the made folder was asked for
-std::string gMadeFolder; // guarded by gMadeMutex
+std::string& gMadeFor = *new std::string;    // the cache folder the made folder was asked for
+std::string& gMadeFolder = *new std::string; // guarded by gMadeMutex
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {

@@ -28,11 +28,12 @@ constexpr uint32_t kKindDispose = 3;
 
 // Main task only: the windows in the order they were made, the state of the
 // SDL video subsystem, the handler ours replaced, and the one translator of
-// input events (SDL's keyboard is one for all windows).
-std::vector<std::weak_ptr<Window>> gWindows;
+// input events (SDL's keyboard is one for all windows). Never destroyed: the
+// main task may still be at work when another thread ends the program.
+std::vector<std::weak_ptr<Window>>& gWindows = *new std::vector<std::weak_ptr<Window>>;
 bool gVideoTried = false;
 bool gVideoReady = false;
-EventLoop::SdlEventHandler gPreviousHandler;
+EventLoop::SdlEventHandler& gPreviousHandler = *new EventLoop::SdlEventHandler;
 EventTranslator gTranslator;
 
 std::atomic<Window::ScreenBoundsSource> gScreenSource{nullptr};

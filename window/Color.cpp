@@ -5,13 +5,13 @@
 
 namespace window {
 
-Color Color::blue(0, 0, 255);
-Color Color::red(204, 0, 0);
-Color Color::green(0, 255, 0);
-Color Color::black(0, 0, 0);
-Color Color::white(255, 255, 255);
-Color Color::orange(255, 102, 0);
-Color Color::yellow(255, 255, 0);
+Color& Color::blue = *new Color(0, 0, 255);
+Color& Color::red = *new Color(204, 0, 0);
+Color& Color::green = *new Color(0, 255, 0);
+Color& Color::black = *new Color(0, 0, 0);
+Color& Color::white = *new Color(255, 255, 255);
+Color& Color::orange = *new Color(255, 102, 0);
+Color& Color::yellow = *new Color(255, 255, 0);
 
 Color::Color(int rgb) : m_value(static_cast<uint32_t>(rgb) | 0xFF000000u) {}
 

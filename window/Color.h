@@ -18,8 +18,8 @@ struct RGBColor {
 // One packed colour 0xAARRGGBB. Every constructor but the default one makes
 // an opaque colour.
 //
-// Threads: the shared colours are made before main and never change; any
-// thread may read them.
+// Threads: the shared colours are made before main, never change and are
+// never destroyed; any thread may read them, also while the program ends.
 class Color : public lang::Object {
 public:
     // Transparent black.
@@ -44,13 +44,13 @@ public:
     bool typeof(const char* name) const override;
     static const char* type() { return "Color"; }
 
-    static Color blue;
-    static Color red;
-    static Color green;
-    static Color black;
-    static Color white;
-    static Color orange;
-    static Color yellow;
+    static Color& blue;
+    static Color& red;
+    static Color& green;
+    static Color& black;
+    static Color& white;
+    static Color& orange;
+    static Color& yellow;
 
 private:
     uint32_t m_value = 0;

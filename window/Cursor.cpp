@@ -6,14 +6,14 @@
 
 namespace window {
 
-Cursor Cursor::normal(0);
-Cursor Cursor::text(4);
-Cursor Cursor::cross(5);
-Cursor Cursor::wait(7);
-Cursor Cursor::closedHand(8);
-Cursor Cursor::openHand(9);
-Cursor Cursor::hand(10);
-Cursor Cursor::none(Cursor::kHidden);
+Cursor& Cursor::normal = *new Cursor(0);
+Cursor& Cursor::text = *new Cursor(4);
+Cursor& Cursor::cross = *new Cursor(5);
+Cursor& Cursor::wait = *new Cursor(7);
+Cursor& Cursor::closedHand = *new Cursor(8);
+Cursor& Cursor::openHand = *new Cursor(9);
+Cursor& Cursor::hand = *new Cursor(10);
+Cursor& Cursor::none = *new Cursor(Cursor::kHidden);
 
 void Cursor::SetCursor() const { Apply(m_theme); }
 

@@ -8,7 +8,8 @@
 namespace window {
 
 // A pointer shape, named by its theme cursor number. The shared cursors are
-// static objects that live until exit; components hold references to them.
+// made before main and never destroyed, since a thread may still set one
+// while the program ends; components hold references to them.
 //
 // Threads: a cursor never changes after construction. SetCursor() puts the
 // shape on the screen on the main task; called elsewhere, the desktop's
@@ -29,14 +30,14 @@ public:
     bool typeof(const char* name) const override;
     static const char* type() { return "Cursor"; }
 
-    static Cursor normal;
-    static Cursor text;
-    static Cursor cross;
-    static Cursor wait;
-    static Cursor closedHand;
-    static Cursor openHand;
-    static Cursor hand;
-    static Cursor none;
+    static Cursor& normal;
+    static Cursor& text;
+    static Cursor& cross;
+    static Cursor& wait;
+    static Cursor& closedHand;
+    static Cursor& openHand;
+    static Cursor& hand;
+    static Cursor& none;
 
 private:
     uint32_t m_theme;

@@ -37,9 +37,8 @@ TEST_P(CompletionRun, EveryPieceJoinsAndThePuzzleCompletes) {
         if (!check.that(game.startPuzzle(0, false), "play begins")) return 1;
         check.that(PieceSprite::getRows() * PieceSprite::getCols() == 6, "a 2 x 3 puzzle");
         check.that(game.assemble() == 0, "every piece joins its neighbours");
-        check.that(
-            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
-            "the last join completes the puzzle");
+        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
+                   "the last join completes the puzzle");
         auto* done =
             static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
         check.that(done->visible(), "the completion screen shows");
@@ -50,12 +49,11 @@ TEST_P(CompletionRun, EveryPieceJoinsAndThePuzzleCompletes) {
         if (finish.desktopPicture) {
             game.clickOn(done, desktop);
             const fs::path kept = place.pictures / "Pelmaroo.jpeg";
-            check.that(game.pumpUntil([&] { return fs::exists(kept); }, 10),
-                       "the picture is written");
-            check.that(
-                game.pumpUntil(
-                    [&] { return place.launched().find(kept.string()) != std::string::npos; }, 10),
-                "the desktop is asked to show it: " + place.launched());
+            check.that(game.pumpUntil([&] { return fs::exists(kept); }), "the picture is written");
+            check.that(game.pumpUntil([&] {
+                return place.launched().find(kept.string()) != std::string::npos;
+            }),
+                       "the desktop is asked to show it: " + place.launched());
         } else {
             // A press where the hidden button would be does nothing.
             const std::string before = place.launched();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace game_test {
 namespace {
 
@@ -47,12 +49,18 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
     const int code = runAsProgram([&] {
         place.enter();
         Checks check;
+        const auto opening = std::chrono::steady_clock::now();
         Game game;
+        const std::chrono::duration<double> opened = std::chrono::steady_clock::now() - opening;
         if (!check.that(game.frame != nullptr, "the game opens") ||
             !check.that(game.ready(), "the gallery comes up"))
             return 1;
         JigsawCanvas* canvas = game.canvas();
-        check.that(game.frame->ticks() >= 15, "the splash stays up for about two seconds");
+        // Two seconds of the clock, however few of its ticks a busy machine
+        // lets through.
+        check.that(opened.count() >= 1.99 && game.frame->ticks() >= 1,
+                   "the splash stays up for two seconds: " + std::to_string(opened.count()) +
+                       " s, " + std::to_string(game.frame->ticks()) + " ticks");
         check.that(game.pumpUntil([&] { return game.frame->loadingImage() == nullptr; }),
                    "the loading pictures are let go");
         check.that(canvas->layerShown(JigsawCanvas::LayerGallery), "the gallery is shown");
@@ -93,11 +101,10 @@ TEST(GalleryRun, OpensOnTheGalleryAndQuitsWithoutSavingAnything) {
         // A link opens its address in the browser.
         auto [linkX, linkY] = at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Link1));
         game.click(linkX, linkY);
-        check.that(
-            game.pumpUntil(
-                [&] { return place.launched().find("xdg-open https://") != std::string::npos; },
-                10),
-            "the link's address reaches the browser");
+        check.that(game.pumpUntil([&] {
+            return place.launched().find("xdg-open https://") != std::string::npos;
+        }),
+                   "the link's address reaches the browser");
 
         // Quit, then save and quit: nothing was on the table.
         auto [quitX, quitY] = at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Quit));

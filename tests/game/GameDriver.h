@@ -263,12 +263,15 @@ public:
     explicit SplashWatch(std::vector<SplashStep> steps) : m_steps(std::move(steps)) {
         if (m_steps.empty()) return;
         s_window = nullptr;
+        s_mapped = false;
         m_previous = platform::Window::setScreenUpdate(&shown);
+        SDL_AddEventWatch(&mapped, nullptr);
         m_timer = platform::EventLoop::addTimer(0.05, 0.05, [this] { runDue(); });
     }
     ~SplashWatch() {
         if (m_steps.empty()) return;
         platform::EventLoop::removeTimer(m_timer);
+        SDL_DelEventWatch(&mapped, nullptr);
         platform::Window::setScreenUpdate(m_previous);
         s_window = nullptr;
     }
@@ -277,6 +280,17 @@ public:
 
     // How many steps the splash ended before.
     int left() const { return static_cast<int>(m_steps.size() - m_done); }
+    // When the splash first reached the screen and when it ended, counted
+    // from the opening, for the messages of a splash that ended early.
+    std::string timing() const {
+        using Seconds = std::chrono::duration<double>;
+        const auto now = std::chrono::steady_clock::now();
+        if (!s_window)
+            return "never on screen, ended after " +
+                   std::to_string(Seconds(now - m_opened).count()) + " s";
+        return "on screen after " + std::to_string(Seconds(s_firstShown - m_opened).count()) +
+               " s, ended after " + std::to_string(Seconds(now - m_opened).count()) + " s";
+    }
 
 private:
     static void shown(platform::Window& window, const platform::Box* boxes, int count) {
@@ -291,7 +305,20 @@ private:
         if (SDL_Window* sdl = SDL_GetWindowFromID(window.sdlId()))
             SDL_UpdateWindowSurfaceRects(sdl, rects.data(), count);
     }
+    // The window was shown: the splash has begun.
+    static int mapped(void*, SDL_Event* event) {
+        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN)
+            s_mapped = true;
+        return 0;
+    }
     void runDue() {
+        // A busy machine may bring the splash to the screen only in the last
+        // turn of its loop: once its window is shown, the splash is held here
+        // (it cannot end while this runs) until its first picture is on
+        // screen, so that the steps get their time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!s_window && s_mapped && std::chrono::steady_clock::now() < deadline)
+            platform::EventLoop::dispatchOne(0.01);
         if (!s_window) return;
         const double since =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - s_firstShown).count();
@@ -300,10 +327,12 @@ private:
     }
 
     std::vector<SplashStep> m_steps;
+    const std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
     size_t m_done = 0;
     platform::EventLoop::TimerId m_timer = 0;
     platform::Window::ScreenUpdate m_previous = nullptr;
     static inline platform::Window* s_window = nullptr;
+    static inline bool s_mapped = false;
     static inline std::chrono::steady_clock::time_point s_firstShown;
 };
 
@@ -317,8 +346,16 @@ public:
         SplashWatch watch(std::move(duringSplash));
         frame = jigsaw::openGame(startCode);
         splashStepsLeft = watch.left();
+        if (splashStepsLeft > 0) std::fprintf(stderr, "splash: %s\n", watch.timing().c_str());
     }
     ~Game() {
+        // A run that ends early, on a failed check, ends the game as a quit
+        // does, so that none of its threads outlives what this run gave it
+        // (the scripted alerts).
+        if (jigsaw::JigsawCanvas* c = canvas(); c && c->isStarted() && !c->isStopped()) {
+            frame->quit();
+            waitFor([] { return platform::EventLoop::quitRequested(); });
+        }
         platform::EventLoop::discardPosted();
         if (frame) frame->release();
         platform::Alert::setBackend(nullptr);
@@ -339,10 +376,15 @@ public:
     }
     bool eventsHandled() { return !canvas()->eventsPending(); }
 
+    // How long any wait of the driver may last before it counts as a
+    // fault: never a pause, and generous enough for a sanitizer's build
+    // on a busy machine of two cores.
+    static constexpr double kBound = 300;
+
     // Runs the event loop until done holds; false after seconds. Also from
     // a splash step, where it runs nested in the splash's own loop and no
     // game state exists yet to be held still.
-    static bool waitFor(const std::function<bool()>& done, double seconds = 30) {
+    static bool waitFor(const std::function<bool()>& done, double seconds = kBound) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
@@ -354,7 +396,7 @@ public:
 
     // Runs the event loop until done holds (asked with the game's state
     // held still); false after seconds.
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
+    bool pumpUntil(const std::function<bool()>& done, double seconds = kBound) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!read(done)) {
@@ -381,12 +423,27 @@ public:
         SDL_PushEvent(&focus);
         return pumpUntil([&] { return window()->isActive(); });
     }
-    // Every event queued so far has been handled and the screen is up to
-    // date.
-    void settle() {
-        pump(0.1);
-        pumpUntil([&] { return eventsHandled() && !canvas()->updatePending(); }, 5);
-        pump(0.1);
+    // Every event sent so far has reached the game and been handled, and a
+    // frame drawn since is on the screen. The bound only ends a run that
+    // went wrong: a busy machine may take long for either.
+    bool settle() {
+        jigsaw::JigsawCanvas* c = canvas();
+        const bool handled = pumpUntil([&] { return inputHandled(); });
+        const int32_t frame = c->frameCounter();
+        const bool drawn = pumpUntil([&] {
+            return !c->isStarted() || c->isStopped() ||
+                   (c->frameCounter() > frame && !c->updatePending());
+        });
+        if (!handled || !drawn)
+            std::fprintf(stderr, "settle: %s after %.0f s\n",
+                         handled ? "no frame reached the screen" : "events still wait", kBound);
+        return handled && drawn;
+    }
+    // Whether all input sent to the window has left SDL's queue, where the
+    // game knows nothing of it yet, and the game has handled it.
+    bool inputHandled() {
+        return !SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) && !SDL_HasEvent(SDL_WINDOWEVENT) &&
+               eventsHandled();
     }
 
     // The window has the keyboard, as after the player's first click: a
@@ -399,7 +456,7 @@ public:
         focus.window.windowID = window()->sdlId();
         focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
         SDL_PushEvent(&focus);
-        waitFor([&] { return window()->isActive(); }, 10);
+        waitFor([&] { return window()->isActive(); });
     }
     void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
         if (type == SDL_MOUSEBUTTONDOWN) focus();
@@ -467,7 +524,7 @@ public:
     bool resizeWindow(int w, int h) {
         SDL_SetWindowSize(SDL_GetWindowFromID(window()->sdlId()), w, h);
         return pumpUntil(
-            [&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; }, 10);
+            [&] { return canvas()->getSize().width == w && canvas()->getSize().height == h; });
     }
 
     // The desktop's quit key, then the event loop until the program ends;
@@ -493,7 +550,7 @@ public:
         return {x + b->x + b->width / 2, y + b->y + b->height / 2};
     }
     void clickOn(sprite::Sprite* screen, sprite::Sprite* child) {
-        auto [x, y] = at(screen, child);
+        auto [x, y] = read([&] { return at(screen, child); });
         move(x, y);
         click(x, y);
     }
@@ -507,8 +564,7 @@ public:
     // one of its buttons would miss it on the way.
     bool startDialogAtRest(jigsaw::StartDialog* start) {
         jigsaw::JigsawCanvas* c = canvas();
-        return pumpUntil(
-            [&] { return start->getY() + start->getHeight() == c->getSize().height; }, 20);
+        return pumpUntil([&] { return start->getY() + start->getHeight() == c->getSize().height; });
     }
 
     // From the gallery: the puzzle thumbnail i of the current category,
@@ -523,14 +579,14 @@ public:
         auto* start =
             static_cast<jigsaw::StartDialog*>(c->layer(jigsaw::JigsawCanvas::LayerStartDialog));
         // A large picture takes a while to fit for the preview.
-        if (!pumpUntil([&] { return start->visible(); }, 60)) {
-            std::fprintf(stderr,
-                         "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts, window %s, "
-                         "thumbnail %s at %d,%d)\n",
-                         static_cast<int>(c->state()), c->gallery()->visible() ? "shown" : "hidden",
-                         alerts.shown.size(), window()->isActive() ? "active" : "inactive",
-                         thumbnail->visible() ? "shown" : "hidden", thumbnail->getX(),
-                         thumbnail->getY());
+        if (!pumpUntil([&] { return start->visible(); })) {
+            std::fprintf(
+                stderr,
+                "startPuzzle: no start dialog (state %d, gallery %s, %zu alerts, window %s, "
+                "thumbnail %s at %d,%d)\n",
+                static_cast<int>(c->state()), c->gallery()->visible() ? "shown" : "hidden",
+                alerts.shown.size(), window()->isActive() ? "active" : "inactive",
+                thumbnail->visible() ? "shown" : "hidden", thumbnail->getX(), thumbnail->getY());
             return false;
         }
         if (!startDialogAtRest(start)) return false;
@@ -548,8 +604,7 @@ public:
             };
             for (int x = lx + 1; x < lx + 400 && count() < pieces; ++x) {
                 move(x, ly, true);
-                pump(0.02);
-                pumpUntil([&] { return eventsHandled(); }, 5);
+                pumpUntil([&] { return inputHandled(); });
             }
             auto [ex, ey] = at(start, start->knob());
             button(SDL_MOUSEBUTTONUP, ex, ey);
@@ -564,10 +619,17 @@ public:
         return pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StatePlaying; });
     }
 
+    // Whether a gadget or the resize grip takes a press at (x, y) before
+    // the pieces are asked.
+    static bool takenBefore(jigsaw::JigsawCanvas& c, int x, int y) {
+        sprite::SpriteBase* grip = c.layer(jigsaw::JigsawCanvas::LayerGrip);
+        return c.isLocationUnderSomething(x, y) || (grip && grip->hittest(x, y));
+    }
+
     // The piece a press at (x, y) would find, or null when something else
     // takes the press there.
     static jigsaw::PieceSprite* pieceAt(jigsaw::JigsawCanvas& c, int x, int y) {
-        if (c.isLocationUnderSomething(x, y)) return nullptr;
+        if (takenBefore(c, x, y)) return nullptr;
         jigsaw::BackgroundSprite* table = c.table();
         for (int i = table->getChildCount() - 1; i >= 0; --i) {
             sprite::SpriteBase* child = table->elementAt(i);
@@ -604,17 +666,64 @@ public:
         return std::nullopt;
     }
 
+    // Why gripOf found nothing: for each piece of the group, where it lies
+    // and what the points it shows meet instead of it.
+    static std::string gripReport(jigsaw::JigsawCanvas& c, jigsaw::PieceSprite& piece, int dx,
+                                  int dy) {
+        const int w = c.getSize().width;
+        const int h = c.getSize().height;
+        auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+        std::string report = "table " + std::to_string(w) + " x " + std::to_string(h) + ", by " +
+                             std::to_string(dx) + "," + std::to_string(dy) + "\n";
+        for (int i = 0; i < c.pieces().size(); ++i) {
+            auto* member = static_cast<jigsaw::PieceSprite*>(c.pieces().elementAt(i));
+            if (member->getGroup() != piece.getGroup()) continue;
+            int shown = 0, outside = 0, gadget = 0, covered = 0, nothing = 0, other = 0;
+            std::string under;
+            jigsaw::PieceSprite* cover = nullptr;
+            for (int y = member->getY() + 2; y < member->getY() + member->getHeight(); y += 3)
+                for (int x = member->getX() + 2; x < member->getX() + member->getWidth(); x += 3) {
+                    if (!member->hittestImage(x, y)) continue;
+                    ++shown;
+                    if (!inside(x, y) || !inside(x + dx, y + dy)) {
+                        ++outside;
+                    } else if (takenBefore(c, x, y)) {
+                        ++gadget;
+                    } else if (jigsaw::PieceSprite* found = pieceAt(c, x, y); !found) {
+                        ++nothing;
+                    } else if (found->getGroup() != piece.getGroup()) {
+                        if (covered++ == 0) cover = found;
+                    } else {
+                        ++other;
+                    }
+                }
+            if (cover)
+                under = " (" + std::to_string(cover->getRow()) + ", " +
+                        std::to_string(cover->getCol()) + " at " + std::to_string(cover->getX()) +
+                        "," + std::to_string(cover->getY()) + " turned " +
+                        std::to_string(cover->getRotation()) +
+                        (cover->isConnected() ? ", joined" : ", loose") + ")";
+            report += "  (" + std::to_string(member->getRow()) + ", " +
+                      std::to_string(member->getCol()) + ") at " + std::to_string(member->getX()) +
+                      "," + std::to_string(member->getY()) + (member->visible() ? "" : " hidden") +
+                      (member->Animating() ? " gliding" : "") + ": " + std::to_string(shown) +
+                      " points, " + std::to_string(outside) + " off the table, " +
+                      std::to_string(gadget) + " under gadgets, " + std::to_string(nothing) +
+                      " find nothing, " + std::to_string(covered) + " under pieces" + under + ", " +
+                      std::to_string(other) + " its own\n";
+        }
+        return report;
+    }
+
     // Waits until no piece is gliding.
     bool piecesAtRest() {
         jigsaw::JigsawCanvas* c = canvas();
-        return pumpUntil(
-            [&] {
-                for (int i = 0; i < c->pieces().size(); ++i)
-                    if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating())
-                        return false;
-                return true;
-            },
-            10);
+        return pumpUntil([&] {
+            for (int i = 0; i < c->pieces().size(); ++i)
+                if (static_cast<jigsaw::PieceSprite*>(c->pieces().elementAt(i))->Animating())
+                    return false;
+            return true;
+        });
     }
 
     // Picks up piece's group from a point that can move by (dx, dy), turns
@@ -622,12 +731,16 @@ public:
     // and lets go; answers whether it was put down.
     bool carryBy(jigsaw::PieceSprite& piece, int dx, int dy, int rotation = -1) {
         jigsaw::JigsawCanvas* c = canvas();
-        if (!piecesAtRest()) return false;
+        if (!piecesAtRest()) {
+            std::fprintf(stderr, "carry: the pieces do not come to rest\n");
+            return false;
+        }
         const std::optional<std::pair<int, int>> grip =
             read([&] { return gripOf(*c, piece, dx, dy); });
         if (!grip) {
-            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group\n", piece.getRow(),
-                         piece.getCol());
+            const std::string why = read([&] { return gripReport(*c, piece, dx, dy); });
+            std::fprintf(stderr, "carry: no point picks up (%d, %d)'s group: %s", piece.getRow(),
+                         piece.getCol(), why.c_str());
             return false;
         }
         auto [gx, gy] = *grip;
@@ -635,7 +748,7 @@ public:
         button(SDL_MOUSEBUTTONDOWN, gx, gy);
         // The press is the input thread's to handle, however busy the
         // machine.
-        if (!pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StateDragging; }, 10)) {
+        if (!pumpUntil([&] { return c->state() == jigsaw::JigsawCanvas::StateDragging; })) {
             std::fprintf(stderr, "carry: the press at %d,%d picked nothing up\n", gx, gy);
             return false;
         }
@@ -648,7 +761,7 @@ public:
         pump(0.6);
         button(SDL_MOUSEBUTTONUP, gx + dx, gy + dy);
         settle();
-        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }, 10) &&
+        return pumpUntil([&] { return c->state() != jigsaw::JigsawCanvas::StateDragging; }) &&
                piecesAtRest();
     }
 
@@ -705,7 +818,7 @@ public:
         // The pieces lie at random: (1, 1) may lie wholly under others, and
         // gets another chance after a scatter, as the others do below.
         bool centred = false;
-        for (int attempt = 0; attempt < 4 && !centred; ++attempt) {
+        for (int attempt = 0; attempt < 8 && !centred; ++attempt) {
             if (attempt > 0) {
                 key(SDLK_x, SDL_SCANCODE_X, "x");
                 piecesAtRest();
@@ -725,13 +838,21 @@ public:
                 // Turned first, where it lies; then it goes to its place,
                 // or, where that place is off the table, its neighbours
                 // come to it. A piece buried under others gets another
-                // chance after a scatter.
+                // chance after a scatter. Neighbours that came to a piece
+                // go back to the middle first: wandering, they would carry
+                // the places of the pieces still to come off the table.
                 bool joined = false;
-                for (int attempt = 0; attempt < 4 && !joined; ++attempt) {
+                for (int attempt = 0; attempt < 8 && !joined; ++attempt) {
                     if (attempt > 0) {
                         key(SDLK_x, SDL_SCANCODE_X, "x");
                         piecesAtRest();
                     }
+                    const bool wandered = read([&] {
+                        return std::abs(anchor->getCenterX() - ax) > PieceSprite::getPieceWidth() ||
+                               std::abs(anchor->getCenterY() - ay) > PieceSprite::getPieceHeight();
+                    });
+                    if (wandered) carry(*anchor, ax, ay);
+                    if (!read([&] { return gripOf(*c, *piece).has_value(); })) continue;
                     if (piece->getRotation() != r0) carryBy(*piece, 0, 0, r0);
                     auto [dx, dy] = read([&] {
                         auto [x, y] =
@@ -758,11 +879,12 @@ public:
     bool menuItem(int k) {
         jigsaw::MenuSprite* menu = canvas()->menu();
         clickOn(menu, menu->tab());
-        if (!pumpUntil([&] { return menu->isExpanded() && menu->getY() == menu->getOpenY(); },
-                       20))
+        if (!pumpUntil([&] { return menu->isExpanded() && menu->getY() == menu->getOpenY(); })) {
+            std::fprintf(stderr, "menuItem: the menu does not open\n");
             return false;
+        }
         clickOn(menu, menu->item(k));
-        return pumpUntil([&] { return eventsHandled(); }, 10);
+        return pumpUntil([&] { return inputHandled(); });
     }
 
     // Writes what the window shows to dir/name.png.

@@ -30,8 +30,9 @@ namespace {
 using jigsaw::JigsawCanvas;
 
 // A run that has not ended by then is taken for a hang: the alarm ends it.
-// Cutting a picture of 16384 x 4000 takes a minute under ThreadSanitizer.
-constexpr unsigned kRunLimitSeconds = 300;
+// Cutting a picture of 16384 x 4000 takes a minute under ThreadSanitizer,
+// and several on a busy machine of two cores.
+constexpr unsigned kRunLimitSeconds = 900;
 constexpr int kHung = 128 + SIGALRM;
 // A run that could not make the configuration folder read-only.
 constexpr int kNotBound = 77;
@@ -195,8 +196,7 @@ TEST(HostileRun, ACategoryOfBrokenPuzzleFilesShowsWhatCanBeReadAndTheRestPlays) 
                    "its thumbnail shows");
 
         game.clickThumbnail(scrambledThumbnail);
-        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
-                   "a message comes");
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }), "a message comes");
         check.that(alertWith(game, "This puzzle's picture cannot be shown") != nullptr,
                    "the message tells why: " + alertsOf(game));
         check.that(canvas->state() == JigsawCanvas::StateChooser && gallery->visible() &&
@@ -293,18 +293,22 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
         jigsaw::GallerySprite* gallery = canvas->gallery();
         if (!check.that(gallery->getThumbnailCount() == 4, "the puzzles are listed"))
             return check.failures + game.quit();
-        check.that(game.pumpUntil([&] {
-            for (int i = 0; i < 4; ++i)
-                if (!gallery->getThumbnail(i)->isImageLoaded()) return false;
-            return true;
-        }),
+        // The bound only tells a gallery that never shows them: four such
+        // thumbnails may take minutes under a sanitizer on a busy machine.
+        check.that(game.pumpUntil(
+                       [&] {
+                           for (int i = 0; i < 4; ++i)
+                               if (!gallery->getThumbnail(i)->isImageLoaded()) return false;
+                           return true;
+                       },
+                       kRunLimitSeconds / 2),
                    "their thumbnails show");
 
         // Fitting the picture may take longer than the driver waits for
         // play under a sanitizer.
-        const bool started =
-            game.startPuzzle(0, false) ||
-            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }, 120);
+        const bool started = game.startPuzzle(0, false) || game.pumpUntil([&] {
+            return canvas->state() == JigsawCanvas::StatePlaying;
+        });
         if (!check.that(started, "the puzzle starts: " + alertsOf(game)))
             return check.failures + game.quit();
         using jigsaw::PieceSprite;
@@ -355,8 +359,7 @@ TEST(HostileRun, ADamagedPreferencesFileIsKeptAsideAndTheGameStartsWithDefaults)
         Game game;
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         JigsawCanvas* canvas = game.canvas();
-        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
-                   "a message comes");
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }), "a message comes");
         const platform::AlertRequest* told = alertWith(game, "default settings");
         check.that(told != nullptr && told->text.find(place.preferences().string() + ".corrupt-") !=
                                           std::string::npos,
@@ -401,7 +404,7 @@ TEST(HostileRun, FifosInPlaceOfFilesAreSkippedAndTheGameQuitsNormally) {
         Game game;
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         jigsaw::GallerySprite* gallery = game.canvas()->gallery();
-        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }),
                    "a message comes");
         check.that(alertWith(game, "default settings") != nullptr,
                    "that the settings start anew: " + alertsOf(game));
@@ -483,7 +486,7 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
             check.that(game.carryBy(*piece, 40, 30), "a piece is carried");
 
             game.menuItem(2);
-            check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }, 10),
+            check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }),
                        "saving says something");
             check.that(alertWith(game, "could not be saved") != nullptr,
                        "that it cannot save: " + alertsOf(game));
@@ -500,13 +503,13 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
                     SDL_PushEvent(&close);
                 } else {
                     game.menuItem(6);
-                    if (!check.that(game.pumpUntil([&] { return quit->visible(); }, 10),
+                    if (!check.that(game.pumpUntil([&] { return quit->visible(); }),
                                     "the quit screen shows"))
                         return false;
                     game.clickOn(quit, quit->saveQuitButton());
                 }
                 return check.that(
-                    game.pumpUntil([&] { return game.alerts.shown.size() > before; }, 10),
+                    game.pumpUntil([&] { return game.alerts.shown.size() > before; }),
                     "quitting asks: " + alertsOf(game));
             };
             const auto asked = [&] {
@@ -540,7 +543,7 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
                 game.click(canvas->getSize().width / 2, canvas->getSize().height / 3);
             }
             check.that(
-                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }, 10) &&
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }) &&
                     game.carryBy(*piece, -40, -30),
                 "and play goes on");
 
@@ -604,7 +607,7 @@ TEST_P(DataFileRun, TheGameSaysItsDataFileIsIncompleteAndEndsWithOne) {
         Checks check;
         Game game;
         if (!check.that(game.frame != nullptr, "the game starts up")) return 100;
-        if (!check.that(game.pumpUntil([] { return platform::EventLoop::quitRequested(); }, 30),
+        if (!check.that(game.pumpUntil([] { return platform::EventLoop::quitRequested(); }),
                         "the run ends by itself: " + alertsOf(game)))
             return 100;
         platform::EventLoop::run();

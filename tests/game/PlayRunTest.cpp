@@ -55,7 +55,8 @@ TEST(PlayRun, CutsCarriesTurnsScattersAndPauses) {
         game.clickThumbnail(cat);
         auto* start =
             static_cast<jigsaw::StartDialog*>(canvas->layer(JigsawCanvas::LayerStartDialog));
-        if (!check.that(start->visible(), "the start dialog shows")) return 1;
+        if (!check.that(game.pumpUntil([&] { return start->visible(); }), "the start dialog shows"))
+            return 1;
         check.that(canvas->layer(JigsawCanvas::LayerPreview) != nullptr, "the cut preview shows");
         check.that(game.startDialogAtRest(start), "it comes to rest");
         // Rotation on, and few pieces: the knob at the track's left end.
@@ -219,7 +220,7 @@ TEST(PlayRun, QuittingDuringALargeCutEndsCleanly) {
         game.move(startX, startY);
         game.button(SDL_MOUSEBUTTONDOWN, startX, startY);
         game.button(SDL_MOUSEBUTTONUP, startX, startY);
-        game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCutting; }, 10);
+        game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCutting; });
         return check.failures + game.quit();
     });
     EXPECT_EQ(code, 0);

@@ -62,9 +62,8 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         // table leaves room to put them together.
         check.that(game.resizeWindow(1024, 768), "the window is 1024 x 768 again");
         check.that(game.assemble() == 0, "every piece joins, turned as it must");
-        check.that(
-            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
-            "the puzzle completes");
+        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
+                   "the puzzle completes");
         auto* done =
             static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
         check.that(done->visible(), "the completion screen shows");
@@ -105,8 +104,8 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         game.clickThumbnail(dog);
         auto* restart =
             static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
-        if (!check.that(restart->visible(), "resume is offered")) return 1;
-        game.pump(0.4);
+        if (!check.that(game.pumpUntil([&] { return restart->visible(); }), "resume is offered"))
+            return 1;
         game.clickOn(restart, restart->resumeButton());
         if (!check.that(
                 game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StatePlaying; }),
@@ -119,9 +118,8 @@ TEST(SaveResumeRun, AHalfDonePuzzleIsResumedAsItWasLeftAndFinished) {
         const int savedElapsed = std::atoi(saved.c_str() + saved.rfind("elapsed ") + 8);
         check.that(canvas->elapsed() >= savedElapsed, "the time goes on from where it stopped");
         check.that(game.assemble() == 0, "the rest joins");
-        check.that(
-            game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }, 5),
-            "and the puzzle completes");
+        check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
+                   "and the puzzle completes");
         return check.failures + game.quit();
     });
     EXPECT_EQ(second, 0);
@@ -146,7 +144,7 @@ TEST(SaveResumeRun, ADamagedRecordLeadsBackToTheGalleryAndIsKept) {
         game.clickThumbnail(cat);
         auto* restart =
             static_cast<jigsaw::RestartDialog*>(canvas->layer(JigsawCanvas::LayerRestartDialog));
-        game.pump(0.4);
+        check.that(game.pumpUntil([&] { return restart->visible(); }), "resume is offered");
         game.clickOn(restart, restart->resumeButton());
         check.that(game.pumpUntil(
                        [&] { return canvas->gallery()->visible() && !game.alerts.shown.empty(); }),

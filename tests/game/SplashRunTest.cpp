@@ -53,6 +53,18 @@ std::string hex(uint32_t colour) {
     return text;
 }
 
+// Whether the window shows the picture's points with its top left at
+// (left, top).
+bool shows(platform::Window& window, const Picture& picture, int left, int top) {
+    platform::PixelBuffer pixels = window.pixels();
+    if (pixels.isEmpty()) return false;
+    for (auto [px, py] : {std::pair{2, 2}, std::pair{picture.width - 3, picture.height - 3}}) {
+        if (top + py >= pixels.height || left + px >= pixels.width) continue;
+        if (!near(pixels.row(top + py)[left + px] & 0xFFFFFFu, picture.at(px, py))) return false;
+    }
+    return true;
+}
+
 // Compares window points with the picture's points shown there, the
 // picture's top left lying at (left, top) of the window. The points keep
 // clear of the logo (lower left) and the pulsing overlay (lower middle).
@@ -86,21 +98,26 @@ TEST(SplashRun, ShowsTheLoadingPictureAlsoAfterAResize) {
         Checks check;
         const platform::Window::Size small{picture.width, picture.height};
         std::vector<SplashStep> splash;
-        splash.push_back({0.3, [&](platform::Window& w) {
+        // At once: a busy machine may bring the splash to the screen late
+        // in its two seconds.
+        splash.push_back({0.0, [&](platform::Window& w) {
                               const platform::Window::Size s = w.size();
                               if (!check.that(s.width >= small.width && s.height >= small.height,
                                               "the window holds the picture"))
                                   return;
                               const int firstTop = (s.height - picture.height) / 2;
+                              Game::waitFor([&] {
+                                  return shows(w, picture, (s.width - picture.width) / 2, firstTop);
+                              });
                               checkPictureAt(check, w, picture, (s.width - picture.width) / 2,
                                              firstTop, "as opened");
                               // The player sizes the window down to the picture.
                               SDL_SetWindowSize(SDL_GetWindowFromID(w.sdlId()), small.width,
                                                 small.height);
-                              check.that(Game::waitFor([&] { return w.size() == small; }, 10),
+                              check.that(Game::waitFor([&] { return w.size() == small; }),
                                          "the window takes its new size");
                               // The repaint for the new size.
-                              Game::pump(0.2);
+                              Game::waitFor([&] { return shows(w, picture, 0, firstTop); });
                               checkPictureAt(check, w, picture, 0, firstTop, "after the resize");
                           }});
         Game game(std::move(splash));
