@@ -73,6 +73,8 @@ public:
 
     void drawSprite(window::Graphics& g) override;
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also the info button at rest.
+    bool atRest() override;
 
     // Decodes the thumbnail picture, once. A picture that cannot be read or
     // decoded leaves the placeholder for good, so that the gallery goes on
