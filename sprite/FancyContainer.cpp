@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace sprite {
@@ -28,6 +29,25 @@ namespace {
 Sprite* asSprite(lang::Object* child) {
     return static_cast<Sprite*>(static_cast<SpriteBase*>(child));
 }
+
+// References held for the length of an operation.
+class Held {
+public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        for (lang::Object* o : m_objects)
+            o->release();
+    }
+    void add(lang::Object* o) {
+        o->addRef();
+        m_objects.push_back(o);
+    }
+
+private:
+    std::vector<lang::Object*> m_objects;
+};
 
 } // namespace
 
@@ -169,6 +189,73 @@ int FancyContainer::remove(SpriteBase* child) {
         letGo(*child);
     }
     return 1;
+}
+
+void FancyContainer::reorder(const std::vector<SpriteBase*>& order) {
+    // Each slot that changes drops its old element's reference before that
+    // element has its new slot: every one is held meanwhile.
+    for (SpriteBase* child : order)
+        child->addRef();
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (i < m_children.size() && m_children.elementAtUnsafe(i) == order[i]) continue;
+        m_children.setElementAt(order[i], i);
+    }
+    m_children.setSize(static_cast<int>(order.size()));
+    for (SpriteBase* child : order)
+        child->release();
+    listChanged();
+}
+
+void FancyContainer::addAll(const std::vector<SpriteBase*>& children) {
+    Held held;
+    std::vector<SpriteBase*> moved;
+    std::unordered_set<SpriteBase*> moving;
+    moved.reserve(children.size());
+    // One add after another leaves each child where its last add put it.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        SpriteBase* child = *it;
+        if (!child || !child->typeof(Sprite::type()) || !moving.insert(child).second) continue;
+        held.add(child);
+        moved.push_back(child);
+    }
+    std::reverse(moved.begin(), moved.end());
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        std::vector<SpriteBase*> order;
+        order.reserve(static_cast<size_t>(m_children.size()) + moved.size());
+        for (int i = 0; i < m_children.size(); ++i) {
+            auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+            if (!moving.count(child)) order.push_back(child);
+        }
+        order.insert(order.end(), moved.begin(), moved.end());
+        reorder(order);
+        for (SpriteBase* child : moved)
+            takeIn(*child);
+    }
+    for (SpriteBase* child : moved)
+        refreshChild(child);
+}
+
+void FancyContainer::removeAll(const std::vector<SpriteBase*>& children) {
+    std::unordered_set<SpriteBase*> leaving;
+    for (SpriteBase* child : children)
+        if (child && child->typeof(Sprite::type())) leaving.insert(child);
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    std::vector<SpriteBase*> order;
+    Held gone;
+    order.reserve(static_cast<size_t>(m_children.size()));
+    for (int i = 0; i < m_children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+        if (!leaving.count(child)) {
+            order.push_back(child);
+            continue;
+        }
+        refreshChild(child);
+        // Released after the list has let it go, as remove leaves it.
+        gone.add(child);
+        letGo(*child);
+    }
+    reorder(order);
 }
 
 SpriteBase* FancyContainer::elementAt(int i) {

@@ -70,6 +70,11 @@ public:
     // not a child.
     int add(SpriteBase* child, SpriteBase* after);
     int remove(SpriteBase* child);
+    // As add(child) for each of children in turn (a child already present
+    // moves to the top), in one pass over the list.
+    void addAll(const std::vector<SpriteBase*>& children);
+    // As remove(child) for each of children, in one pass over the list.
+    void removeAll(const std::vector<SpriteBase*>& children);
     // No reference is added; null when out of range.
     SpriteBase* elementAt(int i);
     int getChildCount();
@@ -127,6 +132,8 @@ private:
                       util::Region& childRegion);
     // Takes the woken children over.
     void takeWoken(std::vector<SpriteBase*>& into);
+    // Replaces the list by order, whose entries are all children.
+    void reorder(const std::vector<SpriteBase*>& order);
     void drawCached(window::Graphics& g);
     // The background over the part of (0, 0, width, height) in area, local.
     void fillBackground(window::Graphics& g, util::Region& area);
