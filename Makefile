@@ -93,12 +93,15 @@ contact-sheet: build
 
 # Every screen of the game as the real program draws it, at 1024 x 768 and
 # 640 x 480, into $(BUILD)/screenshots/<size>/<screen>.png for people to
-# look at; one run of the program per size on a virtual display.
+# look at; one run of the program per size on a virtual display. The
+# program's own alerts go to $(BUILD)/screenshots/alert/.
 .PHONY: screenshots
 screenshots: build
 	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots \
 		SDL_AUDIODRIVER=dummy scripts/with-xvfb \
 		$(BUILD)/tests/game_tests --gtest_filter='Screenshots.*'
+	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots/alert \
+		scripts/with-xvfb $(BUILD)/tests/window_tests --gtest_filter='AlertWindowTest.IsOnScreen*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -35,6 +35,9 @@ inline void jigEntry(const uint8_t* data, size_t size, const std::string& path) 
     try {
         window::Image* thumb = info.ReadThumb(name);
         thumb->release();
+        // As the gallery reads it, for its box.
+        window::Image* boxed = info.ReadThumb(name, 124, 92);
+        boxed->release();
         lang::ByteArray bytes;
         info.ReadJPEG(name, bytes);
         if (bytes.length != info.pictureLength) std::abort();

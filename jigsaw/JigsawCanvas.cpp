@@ -5,6 +5,7 @@
 
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/PieceThread.h"
+#include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/GameTips.h"
 #include "jigsaw/screens/MenuSprite.h"
 #include "jigsaw/screens/PictureSprite.h"
@@ -33,6 +34,9 @@ JigsawCanvas::~JigsawCanvas() {
     JigsawCanvas* self = this;
     g_canvas.compare_exchange_strong(self, nullptr);
     finishPieceThread();
+    // The gallery's reader takes this canvas's monitor to put in place what
+    // it read: it ends before the canvas does.
+    if (m_gallery) m_gallery->stopReading();
     auto drop = [](auto*& held) {
         if (held) held->release();
         held = nullptr;

@@ -9,7 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
+namespace lang {
+class ByteArray;
+}
 namespace sprite {
 class AnimateSprite;
 class ButtonSprite;
@@ -65,13 +69,17 @@ extern const uint32_t gColors[16];
 //   glides and the saving notice's end (savingDone), the animation-finished
 //   action of the completion picture;
 // - input thread: processEvent and everything a press, a move or a release
-//   does, the cut preview, saving, the desktop picture;
+//   does, the cut preview, saving; the desktop picture's files once the
+//   event's monitor is let go;
+// - the gallery's reader: the gallery's puzzle files and thumbnail
+//   pictures (GallerySprite), never under the canvas's monitor;
 // - piece thread: newPuzzle or loadPuzzle, then startedGame.
 // Every change of the state and its stack, and every handler that tests the
 // state and then acts on it, runs under the canvas's monitor and tests the
-// state there. Nothing that holds the monitor waits for the main task:
-// messages for the player are shown once it is let go (tellPlayer). The
-// scalars that threads read without the monitor are atomics.
+// state there. Nothing that holds the monitor waits for the main task or
+// for the disk: messages for the player are shown once it is let go
+// (tellPlayer), and the files an event asks for are read and written after
+// it. The scalars that threads read without the monitor are atomics.
 class JigsawCanvas : public sprite::GameCanvas {
 public:
     enum StateT : uint8_t {
@@ -187,6 +195,10 @@ public:
     // the player whether to quit all the same.
     bool readyToQuit() override;
     void stopThreads();
+    // Writes the puzzle's picture into the pictures folder and asks the
+    // desktop to show it. It reads and writes files: never under the
+    // canvas's monitor (a press on the desktop button has it done at the
+    // end of its event).
     void setDesktopPicture();
     // The puzzle in play may become the desktop picture and the data file
     // places the completion screen's buttons for it.
@@ -275,6 +287,11 @@ public:
 protected:
     // The seed of a new cut: the clock, so that no two cuts are alike.
     virtual int32_t newSeed();
+    // Writes a picture file for the desktop into folder (made when
+    // missing), replacing an old one whole. Answers the file's path, or ""
+    // when it could not be written.
+    virtual std::string writeDesktopFile(const std::string& folder, const std::string& name,
+                                         const lang::ByteArray& bytes);
 
 private:
     enum class PictureSource { ReadFile, Refit };
@@ -293,6 +310,9 @@ private:
     lang::String savedPuzzleKey();
     // Leaves the start or resume dialog for the gallery.
     void backToGallery();
+    // The end of the return from a puzzle, once the gallery has read its
+    // category again.
+    void returnToGallery();
     // Whether a puzzle lies on the table (and not the gallery over it).
     bool puzzleOnTable();
     // Whether the cut in progress was called off; the piece thread's field
@@ -360,6 +380,9 @@ private:
     util::Point m_downPoint;
     int32_t m_downTime = 0;
     std::atomic<int32_t> m_lastFrameTime{0};
+    // The alerts' comings and goings as the last frame saw them; frames
+    // only, under the canvas's monitor.
+    uint32_t m_alertsSeen = 0;
     std::atomic<uint8_t> m_state{StateNotStarted};
     std::atomic<bool> m_edgesOnly{false};
     std::atomic<bool> m_completed{false};
@@ -375,6 +398,13 @@ private:
     StateT m_stateStack[8] = {};
     int32_t m_stackTop = -1;
     bool m_desktopPictureAllowed = false;
+    // The desktop button was pressed; the input thread writes the files
+    // once the event's monitor is let go.
+    std::atomic<bool> m_desktopPictureAsked{false};
+    // The saving notice has ended and the gallery is reading its category
+    // again; the frame that finds it read returns to the gallery. Guarded
+    // by the canvas's monitor.
+    bool m_returningToGallery = false;
     std::atomic<bool> m_pushingAway{false};
     std::atomic<bool> m_handCursorShown{false};
     // Set once the save made for quitting is settled (the table is saved,

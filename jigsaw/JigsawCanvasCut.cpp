@@ -296,7 +296,9 @@ void JigsawCanvas::cutFailed(const lang::String& why) {
         showGameArea(false);
         setFillBackground(false);
         m_gallery->show(true);
-        m_gallery->setCurCategory(m_gallery->getCurCategory());
+        // Read by the gallery's reader: the thumbnails come in a moment
+        // later, and neither this thread nor the frames wait for the disk.
+        m_gallery->askForCategory(m_gallery->getCurCategory());
         m_gallery->showThumbnails(true);
         m_starting.store(false, std::memory_order_release);
         setState(StateChooser);

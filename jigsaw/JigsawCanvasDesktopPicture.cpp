@@ -6,11 +6,14 @@
 #include "lang/ByteArray.h"
 #include "lang/Exception.h"
 #include "lang/Lock.h"
+#include "platform/DesktopPicture.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/UserFolders.h"
+#include "platform/Windows1252.h"
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -28,10 +31,19 @@ const char* pictureExtension(const lang::ByteArray& bytes) {
     return ".jpeg";
 }
 
-// Writes the picture into folder (made when missing) and answers the file's
-// path, or "" when it could not be written whole.
-std::string writePicture(const std::string& folder, const std::string& name,
-                         const lang::ByteArray& bytes) {
+// The path as the program's texts carry it (Windows-1252), so that the
+// alert shows it as the file manager does; a name beyond that code page
+// goes as it is.
+lang::String shownPath(const std::string& path) {
+    std::string error;
+    const std::optional<std::string> bytes = platform::utf8ToWindows1252(path, error);
+    return lang::String(bytes ? bytes->c_str() : path.c_str());
+}
+
+} // namespace
+
+std::string JigsawCanvas::writeDesktopFile(const std::string& folder, const std::string& name,
+                                           const lang::ByteArray& bytes) {
     if (folder.empty()) return "";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -40,8 +52,6 @@ std::string writePicture(const std::string& folder, const std::string& name,
                ? path
                : "";
 }
-
-} // namespace
 
 void JigsawCanvas::setDesktopPicture() {
     lang::String file;
@@ -61,9 +71,9 @@ void JigsawCanvas::setDesktopPicture() {
     }
     const std::string extension = pictureExtension(bytes);
     const std::string kept =
-        writePicture(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
+        writeDesktopFile(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
     const std::string temporary =
-        writePicture(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
+        writeDesktopFile(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
     if (kept.empty()) {
         tellPlayer("The picture could not be saved in your pictures folder, so the desktop keeps "
                    "its picture.");
@@ -77,6 +87,15 @@ void JigsawCanvas::setDesktopPicture() {
     }
     lang::String path(kept.c_str());
     platform_independent::SetDesktopImage(path, 0);
+    // A desktop we cannot ask would leave the player with a button that
+    // seemed to do nothing: they learn where the picture is.
+    if (!platform::desktopCanBeAsked()) {
+        lang::String text("The picture was saved as ");
+        text += shownPath(kept);
+        text += ". Your desktop could not be asked to show it; set it as your desktop picture in "
+                "your desktop's settings.";
+        tellPlayer(text);
+    }
 }
 
 } // namespace jigsaw

@@ -91,7 +91,7 @@ bool JigsawCanvas::handleMouseDown(window::Event* e) {
             showGallery();
             break;
         case 4003:
-            setDesktopPicture();
+            m_desktopPictureAsked.store(true);
             break;
         default:
             break;

@@ -158,18 +158,28 @@ bool JigsawCanvas::loadPuzzle(const lang::String& file) {
 void JigsawCanvas::savingDone() {
     Lock canvas(*this, Lock::NoRef);
     if (state() == StateSaving) {
-        showGameArea(false);
-        if (m_completionPicture) m_completionPicture->show(false);
-        removePieces();
-        m_gallery->setCurCategory(m_gallery->getCurCategory());
-        m_gallery->show(true);
-        m_gallery->showThumbnails(true);
-        setState(popState());
+        // The gallery reads its category again, so that the badges show
+        // what was just saved; this runs on the render thread, so the
+        // gallery's reader reads it, and the first frame that finds it read
+        // shows the gallery. The table stays until then.
+        m_gallery->askForCategory(m_gallery->getCurCategory());
+        m_returningToGallery = true;
     } else if (m_table) {
         // The notice lay over the table: have it repainted.
         m_table->show(false);
         m_table->show(true);
     }
+}
+
+void JigsawCanvas::returnToGallery() {
+    Lock canvas(*this, Lock::NoRef);
+    m_returningToGallery = false;
+    showGameArea(false);
+    if (m_completionPicture) m_completionPicture->show(false);
+    removePieces();
+    m_gallery->show(true);
+    m_gallery->showThumbnails(true);
+    setState(popState());
 }
 
 } // namespace jigsaw

@@ -175,6 +175,7 @@ void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& soun
     lang::IntArray& ints = m_integerList;
     m_gallery =
         new GallerySprite(util::Dimension(w, h), images, m_baseFolder, m_stringList, ints, options);
+    m_gallery->setSceneLock(this);
     m_layers[LayerGallery] = m_gallery;
     auto* start = new StartDialog(this, images, ints);
     start->show(false);

@@ -18,6 +18,7 @@
 #include "lang/Lock.h"
 #include "lang/System.h"
 #include "lang/TRelease.h"
+#include "platform/Alert.h"
 #include "platform/Shims.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
@@ -128,11 +129,9 @@ void JigsawCanvas::deactivated() {
 }
 
 bool JigsawCanvas::processEvent() {
-    window::Event* e = m_currentEvent;
-    if (!e) return true;
     // The table was saved for the quit under way, and stays as it was saved.
     if (m_savedForQuit.load(std::memory_order_acquire)) return true;
-    {
+    if (window::Event* e = m_currentEvent) {
         Lock canvas(*this, Lock::NoRef);
         switch (e->id) {
         case window::Event::MOUSE_DOWN:
@@ -152,6 +151,12 @@ bool JigsawCanvas::processEvent() {
             break;
         }
     }
+    // What the event asked of the disk is done with the monitor let go, so
+    // that the frames go on meanwhile: the desktop picture's files, and the
+    // category of a tab (read by the gallery's reader; the next event meets
+    // it in place).
+    if (m_desktopPictureAsked.exchange(false)) setDesktopPicture();
+    if (m_gallery) m_gallery->waitForCategory();
     showPendingMessages();
     askPendingQuit();
     return true;
@@ -184,12 +189,21 @@ void JigsawCanvas::nextFrame() {
     {
         Lock canvas(*this, Lock::NoRef);
         const int32_t now = lang::System::currentTimeMillis();
+        if (m_returningToGallery && !m_gallery->categoryPending()) returnToGallery();
         if (auto* ring = static_cast<CircleSprite*>(layer(LayerRing)); ring && ring->visible()) {
             if (ring->getSize() < kRingMax)
                 ring->setSize(std::min(kRingMax, ring->getSize() + kRingStep));
             else if (!pushingAway())
                 ring->show(false);
         }
+        // Time the player spends on an alert is not play: they are reading.
+        // The desktop's message box holds the main task, and with it every
+        // frame, until it is answered, so the window cannot be kept drawn
+        // meanwhile; the clock pauses instead. A frame while an alert is
+        // up, or the first after one came or went, counts no time.
+        const uint32_t alerts = platform::Alert::comingsAndGoings();
+        const bool alertBetween = platform::Alert::upNow() > 0 || alerts != m_alertsSeen;
+        m_alertsSeen = alerts;
         const StateT s = state();
         if (s == StateCutting) {
             int percent = m_percent.load(std::memory_order_acquire);
@@ -203,8 +217,10 @@ void JigsawCanvas::nextFrame() {
             showProgress(percent);
         } else if (playClockRuns()) {
             // Differences of the clock stay right across its wrap.
-            const int32_t step = static_cast<int32_t>(
-                static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastFrameTime.load()));
+            const int32_t step =
+                alertBetween ? 0
+                             : static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                                    static_cast<uint32_t>(m_lastFrameTime.load()));
             const int32_t elapsed = m_elapsed.load(std::memory_order_acquire) + std::max(step, 0);
             m_elapsed.store(elapsed, std::memory_order_release);
             if (m_timer && elapsed / 1000 != m_timer->getNumber())
@@ -344,6 +360,9 @@ bool JigsawCanvas::puzzleOnTable() {
 void JigsawCanvas::destroy() {
     // The piece thread must be gone before the table it fills.
     finishPieceThread();
+    // Nothing is read for a gallery that will not be seen again; the wait
+    // is for the one file or picture in hand.
+    if (m_gallery) m_gallery->stopReading();
     if (puzzleOnTable() && !m_savedForQuit.load(std::memory_order_acquire)) savePuzzle(false);
     GameCanvas::destroy();
     // The threads are gone, and with them the frames that would show a

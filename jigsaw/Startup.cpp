@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "platform/ResourcesPath.h"
 #include "platform/Shims.h"
+#include "platform/Window.h"
 #include "util/RectangleNM.h"
 
 #include <cstdio>
@@ -17,6 +18,8 @@
 namespace jigsaw {
 
 namespace {
+
+const char* const kNoWindow = "No window could be opened: is a display available?";
 
 // Start-up failures are told on standard error always, and in an alert
 // where a display can show one.
@@ -31,6 +34,11 @@ MyFrame* cannotStart(const char* why, int& exitCode) {
 
 MyFrame* openGame(int& exitCode) {
     exitCode = 0;
+    // Without a display SDL opens its windows off screen, where the game
+    // would run unseen for ever: it ends here, before the player's
+    // preferences are touched.
+    if (platform::Window::display() == platform::Window::Display::None)
+        return cannotStart(kNoWindow, exitCode);
     // Two copies on one preferences file would each write back only what
     // they hold, and the puzzles the other saved would be lost: the second
     // copy ends before it reads the file.
@@ -73,7 +81,7 @@ MyFrame* openGame(int& exitCode) {
     // screen and centred.
     if (!frame->create(nullptr, util::RectangleNM(0, 0, -1024, -768))) {
         frame->release();
-        return cannotStart("No window could be opened: is a display available?", exitCode);
+        return cannotStart(kNoWindow, exitCode);
     }
     return frame;
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Alert.h"
 
+#include "platform/AlertWindow.h"
+#include "platform/Window.h"
 #include "platform/Windows1252.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -66,7 +68,11 @@ public:
 
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", SDL_GetError());
+            // The player must see the message all the same: the program
+            // shows it itself.
+            const std::string why = SDL_GetError();
+            if (std::optional<AlertButton> answer = AlertWindow::show(request)) return *answer;
+            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", why.c_str());
             return m_headless.show(request);
         }
         // Closing the box without a button is the way out: cancel where
@@ -80,23 +86,17 @@ private:
     HeadlessAlertBackend m_headless;
 };
 
-bool displayReachable() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
-        return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
-
 AlertBackend& chosenBackend() {
     static HeadlessAlertBackend headless;
     static SdlAlertBackend sdl;
-    static AlertBackend& chosen = displayReachable() ? static_cast<AlertBackend&>(sdl) : headless;
+    static AlertBackend& chosen =
+        Window::display() == Window::Display::Seen ? static_cast<AlertBackend&>(sdl) : headless;
     return chosen;
 }
 
 std::atomic<AlertBackend*> gOverride{nullptr};
+std::atomic<int> gUp{0};
+std::atomic<uint32_t> gComingsAndGoings{0};
 
 std::string cut(const char* s) {
     if (!s)
@@ -118,9 +118,27 @@ AlertButton ScriptedAlertBackend::show(const AlertRequest& request) {
 AlertButton Alert::show(const char* caption, const char* text, AlertButtons buttons) {
     AlertRequest request{cut(caption), cut(text), buttons};
     AlertBackend* backend = gOverride.load(std::memory_order_acquire);
+    // The count goes up before and down after the change is counted, so
+    // that a reader who finds no alert up also finds the change.
+    gUp.fetch_add(1, std::memory_order_acq_rel);
+    gComingsAndGoings.fetch_add(1, std::memory_order_acq_rel);
+    struct Answered {
+        ~Answered() {
+            gComingsAndGoings.fetch_add(1, std::memory_order_acq_rel);
+            gUp.fetch_sub(1, std::memory_order_acq_rel);
+        }
+    } answered;
     return (backend ? *backend : chosenBackend()).show(request);
 }
 
 AlertBackend* Alert::setBackend(AlertBackend* backend) { return gOverride.exchange(backend, std::memory_order_acq_rel); }
+
+int Alert::upNow() {
+    return gUp.load(std::memory_order_acquire);
+}
+
+uint32_t Alert::comingsAndGoings() {
+    return gComingsAndGoings.load(std::memory_order_acquire);
+}
 
 } // namespace platform

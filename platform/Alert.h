@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -49,10 +50,12 @@ public:
     std::deque<AlertButton> answers;
 };
 
-// The standard alert. The backend is chosen on first use: SDL's message box
-// when a display can be reached, else a headless one that writes the alert
-// to standard error and answers the default button. An SDL message box that
-// fails to appear is answered the headless way too.
+// The standard alert. The backend is chosen on first use: where the player
+// sees the display (Window::display), the desktop's message box through SDL,
+// and where the desktop cannot show one (no zenity, no core X fonts), the
+// program's own alert window; else a headless one that writes the alert to
+// standard error and answers the default button. An alert that no window
+// can show is answered the headless way too.
 class Alert {
 public:
     // Main task only. Cuts caption and text to kAlertTextLimit bytes.
@@ -61,6 +64,15 @@ public:
     // Replaces the backend (tests); null restores the one chosen at start.
     // Answers the backend that was in place, null for the chosen one.
     static AlertBackend* setBackend(AlertBackend* backend);
+
+    // Whatever the backend, the program's clocks may ask whether the player
+    // has been reading an alert meanwhile; any thread. upNow is how many
+    // alerts wait for an answer now (one shown while another waits counts
+    // too). comingsAndGoings counts every alert shown and every one
+    // answered: two readings that differ mean an alert came or went between
+    // them.
+    static int upNow();
+    static uint32_t comingsAndGoings();
 };
 
 } // namespace platform

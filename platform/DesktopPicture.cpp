@@ -171,6 +171,10 @@ void setDesktopPicture(const std::string& absolutePath) {
     }
 }
 
+bool desktopCanBeAsked() {
+    return currentDesktop() != Desktop::None;
+}
+
 void finishDesktopRequests() {
     Requests& r = requests();
     std::unique_lock<std::mutex> hold(r.lock);

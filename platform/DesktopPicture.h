@@ -25,6 +25,11 @@ std::string fileUri(const std::string& absolutePath);
 // last. The call itself returns at once.
 void setDesktopPicture(const std::string& absolutePath);
 
+// Whether XDG_CURRENT_DESKTOP names a desktop that setDesktopPicture knows
+// how to ask; where it does not, a request asks nothing, and the caller
+// tells the user where the picture is instead.
+bool desktopCanBeAsked();
+
 // Waits until every request made so far has been carried out.
 void finishDesktopRequests();
 

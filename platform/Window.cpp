@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -64,7 +66,71 @@ void* usableBoundsOnMainTask(void* box) {
     return nullptr;
 }
 
+void* displayOnMainTask(void* display) {
+    *static_cast<Window::Display*>(display) = Window::display();
+    return nullptr;
+}
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// SDL's video drivers that show nothing to anybody.
+bool showsNothing(std::string_view driver) {
+    const auto is = [driver](std::string_view name) {
+        return driver.size() == name.size() &&
+               SDL_strncasecmp(driver.data(), name.data(), name.size()) == 0;
+    };
+    return is("offscreen") || is("dummy");
+}
+
+// The drivers SDL_VIDEODRIVER names, as SDL reads it: a list separated by
+// commas.
+std::vector<std::string_view> chosenDrivers() {
+    std::vector<std::string_view> names;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen) return names;
+    std::string_view rest(chosen);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        if (!name.empty()) names.push_back(name);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return names;
+}
+
 } // namespace
+
+// --- The display --------------------------------------------------------------
+
+Window::Display Window::display() {
+    if (!isMainThread()) {
+        Display display = Display::None;
+        callOnMainTask(&displayOnMainTask, &display);
+        return display;
+    }
+    const std::vector<std::string_view> chosen = chosenDrivers();
+    if (chosen.empty()) {
+        // No desktop to show a window on: SDL would settle on its
+        // offscreen video by itself.
+        if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return Display::None;
+    } else if (std::all_of(chosen.begin(), chosen.end(), showsNothing)) {
+        // Asked for by name: windows that nobody sees are what is wanted.
+        return Display::Unseen;
+    }
+    ensureVideo();
+    const char* current = gVideoReady ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!current) return Display::None;
+    if (!showsNothing(current)) return Display::Seen;
+    const bool asked = std::any_of(chosen.begin(), chosen.end(), [current](std::string_view name) {
+        return name.size() == std::strlen(current) &&
+               SDL_strncasecmp(name.data(), current, name.size()) == 0;
+    });
+    return asked ? Display::Unseen : Display::None;
+}
 
 // --- The screen ---------------------------------------------------------------
 
@@ -159,6 +225,10 @@ void Window::ensureVideo() {
 
 void* Window::createOnMainTask(void* p) {
     auto& request = *static_cast<CreateRequest*>(p);
+    if (display() == Display::None) {
+        std::fprintf(stderr, "Window: no display to open a window on\n");
+        return nullptr;
+    }
     ensureVideo();
     if (!gVideoReady)
         return nullptr;
@@ -329,6 +399,9 @@ void Window::setCollapsed(bool collapsed) {
 
 void Window::setSize(int32_t width, int32_t height) {
     request([width = clampSide(width), height = clampSide(height)](Window& w) {
+        // SDL holds every size to the minimum; the program's own sizes may
+        // go below it, and the player's drag then stops at them.
+        w.applyMinimum(Size{width, height});
         SDL_SetWindowSize(w.m_sdl, width, height);
         w.refreshBounds();
         w.invalidateAll();
@@ -353,8 +426,14 @@ void Window::centre() {
 
 void Window::setMinimumSize(int32_t width, int32_t height) {
     request([width = clampSide(width), height = clampSide(height)](Window& w) {
-        SDL_SetWindowMinimumSize(w.m_sdl, width, height);
+        w.m_minimum = Size{width, height};
+        w.applyMinimum(w.size());
     });
+}
+
+void Window::applyMinimum(const Size& programSize) {
+    SDL_SetWindowMinimumSize(m_sdl, std::min(m_minimum.width, programSize.width),
+                             std::min(m_minimum.height, programSize.height));
 }
 
 void Window::startUserResize(int32_t x, int32_t y, int32_t minWidth, int32_t minHeight) {

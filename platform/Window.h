@@ -52,6 +52,25 @@ public:
         bool operator==(const Size&) const = default;
     };
 
+    // --- The display -------------------------------------------------------
+
+    // What the program's windows and alerts would be seen on.
+    enum class Display {
+        // A desktop the player sees.
+        Seen,
+        // SDL's offscreen or dummy video, chosen through SDL_VIDEODRIVER
+        // (the tests run so): windows open, but nobody sees them.
+        Unseen,
+        // Nothing the player could see. Without DISPLAY and WAYLAND_DISPLAY
+        // (a plain ssh session), or with a display that cannot be reached,
+        // SDL falls back to its offscreen video by itself, and a window
+        // opened there would run unseen for ever.
+        None,
+    };
+    // The one rule for windows and alerts alike. May start SDL's video to
+    // ask it; on another thread this waits for the main task.
+    static Display display();
+
     // --- The screen --------------------------------------------------------
 
     // The part of the main screen that windows may use (screen
@@ -80,8 +99,9 @@ public:
 
     // A new hidden window with content width x height (each kept within 1
     // and kMaxSide), centred on the main screen, without title. Null when
-    // the desktop gives no window; the reason goes to standard error. On
-    // another thread this waits for the main task.
+    // the desktop gives no window or there is no display (Display::None);
+    // the reason goes to standard error. On another thread this waits for
+    // the main task.
     static std::shared_ptr<Window> create(int32_t width, int32_t height);
     // Disposes of the window if that has not happened yet.
     ~Window();
@@ -119,13 +139,15 @@ public:
     void setCollapsed(bool collapsed);
     // Sizes the content (each side within 1 and kMaxSide), keeping its top
     // left; the whole content is drawn again. No Resize event follows: the
-    // caller knows.
+    // caller knows. The size may be below the minimum size.
     void setSize(int32_t width, int32_t height);
     // Moves the content's top left to (x, y), screen coordinates.
     void setPosition(int32_t x, int32_t y);
     // Centres the window on the main screen.
     void centre();
-    // The smallest content size the player may give the window.
+    // The smallest content size the player may give the window by dragging
+    // its border. Where the program makes the window smaller (setSize, or a
+    // window made smaller), the player's drag stops at the program's size.
     void setMinimumSize(int32_t width, int32_t height);
 
     // Lets the player size the window by dragging from (x, y) (window
@@ -193,6 +215,7 @@ private:
     void destroyNative();
     SDL_Surface* windowSurface();
     void refreshBounds();
+    void applyMinimum(const Size& programSize);
     void handleSdlWindowEvent(const SDL_Event& event);
     void deliverMouse(const WindowEvent& event);
     void deliverKey(const WindowEvent& event);
@@ -214,6 +237,8 @@ private:
     SDL_Surface* m_shadow = nullptr;
     // The mouse buttons held, as seen from this window's events.
     uint32_t m_buttonsHeld = 0;
+    // The smallest size the player may give the window (setMinimumSize).
+    Size m_minimum{1, 1};
     struct ResizeTracking {
         bool active = false;
         int32_t startX = 0;

@@ -101,6 +101,9 @@ bool Frame::create(Component*, const util::RectangleNM& r) {
         height = s.height;
         window->setSize(width, height);
     }
+    // The layouts hold down to the mode size, where the grip's resize
+    // stops too: a drag on the desktop's border stops there as well.
+    window->setMinimumSize(m_modeWidth, m_modeHeight);
     m_window = std::move(window);
     m_bounds = util::RectangleNM(r.x, r.y, width, height);
     storeSize(width, height);

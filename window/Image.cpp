@@ -70,6 +70,10 @@ Image::Image(unsigned char* data, int len) {
     createImage(data, len);
 }
 
+Image::Image(unsigned char* data, int len, int boxWidth, int boxHeight) {
+    createReducedImage(data, len, boxWidth, boxHeight);
+}
+
 Image::Image(const lang::String& name) : m_source(name) {
     createImage(name);
 }
@@ -220,6 +224,25 @@ void Image::createImage(unsigned char* data, int len) {
         if (!ReadJPEG(bytes, len, pixels, w, h)) return;
         adoptHeapPixels(pixels, w, h);
     }
+}
+
+void Image::createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight) {
+    freePixels();
+    if (!data || len < 7) return;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    unsigned char alpha = 0;
+    bool read = false;
+    if (isGif(data))
+        read = ReadGIFReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha);
+    else if (CheckPNG(data))
+        read = ReadPNGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha);
+    else
+        read = ReadJPEGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h);
+    if (!read) return;
+    adoptHeapPixels(pixels, w, h);
+    if (m_pixels) m_hasAlpha = alpha ? 1 : 0;
 }
 
 void Image::createImage(const lang::String& name) {

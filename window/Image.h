@@ -31,6 +31,12 @@ public:
     // Decodes an encoded picture (GIF, PNG or JPEG) held in memory. The
     // source stays empty, so the image cannot be reloaded.
     Image(unsigned char* data, int len);
+    // Decodes an encoded picture for a box of boxWidth x boxHeight that it
+    // is shown in: one larger than the box is reduced while it is read and
+    // cut to the box (PictureReduction), so that its cost follows the box,
+    // not the picture; one that fits has the pixels the constructor above
+    // gives it. The pixels are a heap block; the source stays empty.
+    Image(unsigned char* data, int len, int boxWidth, int boxHeight);
     // Keeps name as the source and loads it: a name beginning with "+" is an
     // item of the resource files, any other a file path. A bar in the name is
     // not split here.
@@ -114,6 +120,7 @@ private:
     // Takes a heap block from malloc as the pixels, or frees it and stays
     // invalid when the size is not one a picture may have.
     void adoptHeapPixels(unsigned char* block, int w, int h);
+    void createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight);
 
     platform::Surface* m_world = nullptr;
     CDC* m_drawSurface = nullptr;

@@ -204,6 +204,12 @@ window::Image* JigInfo::ReadThumb(const lang::String& path) const {
     return new window::Image(bytes.data, bytes.length);
 }
 
+window::Image* JigInfo::ReadThumb(const lang::String& path, int boxWidth, int boxHeight) const {
+    lang::ByteArray bytes;
+    readBlock(path, thumbOffset, thumbLength, bytes);
+    return new window::Image(bytes.data, bytes.length, boxWidth, boxHeight);
+}
+
 void JigInfo::ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const {
     readBlock(path, pictureOffset, pictureLength, bytes);
     if (packCode == 0) return;

@@ -57,6 +57,9 @@ public:
     bool ReadInfo(const lang::String& path);
     // A new image (the caller's reference) from the thumbnail's bytes.
     window::Image* ReadThumb(const lang::String& path) const;
+    // The same, decoded for a box of boxWidth x boxHeight that it is shown
+    // in: a larger thumbnail is reduced while it is read and cut to the box.
+    window::Image* ReadThumb(const lang::String& path, int boxWidth, int boxHeight) const;
     // The picture's bytes exactly as a stand-alone picture file.
     void ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const;
     // A new image (the caller's reference) from the picture's bytes.

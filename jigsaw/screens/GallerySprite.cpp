@@ -2,6 +2,7 @@
 #include "jigsaw/screens/GallerySprite.h"
 
 #include "jigsaw/JigsawCanvas.h"
+#include "jigsaw/screens/GalleryReader.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/Exception.h"
 #include "lang/IntArray.h"
@@ -23,9 +24,9 @@
 #include "window/ImageArray.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace jigsaw {
@@ -149,6 +150,28 @@ void releaseStrings(lang::StringArray& list) {
     list.setSize(0);
 }
 
+// Holds the scene's monitor, where there is one, for a block.
+class SceneHold {
+public:
+    explicit SceneHold(lang::Object* scene) : m_scene(scene) {
+        if (m_scene) m_scene->sync();
+    }
+    ~SceneHold() {
+        if (m_scene) m_scene->unsync();
+    }
+    SceneHold(const SceneHold&) = delete;
+    SceneHold& operator=(const SceneHold&) = delete;
+
+private:
+    lang::Object* m_scene;
+};
+
+std::mutex s_fileHookLock;
+GallerySprite::FileHook& fileHook() {
+    static GallerySprite::FileHook* const hook = new GallerySprite::FileHook();
+    return *hook;
+}
+
 } // namespace
 
 struct GallerySprite::Build {
@@ -182,11 +205,15 @@ GallerySprite::GallerySprite(const util::Dimension& size, window::ImageArray& im
     }
     m_tabX = intAt(117);
     m_selectedTabX = intAt(118);
+    m_reader = new GalleryReader(*this);
 
     scanForCategories();
     createScene(images, size.width, size.height);
     setSize(size.width, size.height);
+    // The first category is read here, on the loading thread, so that the
+    // first frame of the gallery has its thumbnails.
     setCurCategory(intOption("category", 0));
+    m_reader->start();
 
     ThumbnailSprite::setColors(window::Color(intAt(111)), window::Color(intAt(112)),
                                window::Color(intAt(113)));
@@ -199,6 +226,10 @@ GallerySprite::GallerySprite(const util::Dimension& size, window::ImageArray& im
 }
 
 GallerySprite::~GallerySprite() {
+    if (m_reader) {
+        m_reader->finish();
+        m_reader->release();
+    }
     if (m_grip) m_grip->release();
     for (window::Image* image : m_tabImages)
         if (image) image->release();
@@ -521,34 +552,24 @@ void GallerySprite::setCurCategory(int n) {
         const int count = m_categoryNames.length;
         if (count == 0) return;
         if (n < 0 || n >= count) n = 0;
-        if (m_curCategory >= 0) {
-            sprite::ButtonSprite* old = m_tabs[m_curCategory];
-            old->setPosition(m_tabX, old->getY());
-            m_tabLabels[m_curCategory]->setPosition(m_tabX,
-                                                    old->getY() + (m_curCategory == 0 ? 2 : 0));
-            old->setState(kTabNormal);
-        }
-        m_curCategory = n;
-        sprite::ButtonSprite* tab = m_tabs[n];
-        tab->setPosition(m_selectedTabX, tab->getY());
-        m_tabLabels[n]->setPosition(m_selectedTabX, tab->getY() + (n == 0 ? 2 : 0));
-        tab->setState(kTabSelected);
-        m_curPage = 1;
-        scrollCategory(0);
-        for (int steps = 0; n >= m_firstVisibleTab + m_visibleTabSlots && steps < count; ++steps)
-            scrollCategory(1);
         folder = *m_categoryNames[n];
         path = puzzlePath(folder);
         generation = ++m_buildGeneration;
     }
 
     // The puzzle files are read with the lock let go, so that the frames
-    // go on meanwhile; a newer selection made in between wins.
+    // go on meanwhile; a newer selection made in between wins. The tab, the
+    // category and its thumbnails change together, once the files are
+    // read, so that nobody meets the new category with the old thumbnails.
     Build build;
-    scanPictures(folder, path, build);
+    scanPictures(folder, path, generation, build);
+    bool changed = false;
     {
+        SceneHold scene(m_sceneLock.load());
         lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
-        if (generation != m_buildGeneration) return;
+        if (generation != m_buildGeneration.load()) return;
+        changed = n != m_curCategory;
+        selectTab(n);
         releaseStrings(m_fileNames);
         m_fileNames.setSize(static_cast<int>(build.fileNames.size()));
         for (size_t i = 0; i < build.fileNames.size(); ++i)
@@ -558,19 +579,84 @@ void GallerySprite::setCurCategory(int n) {
         scrollPage(0);
         refresh();
     }
-    if (m_user) m_user->setIntOption(lang::String("category"), n);
+    if (changed && m_user) m_user->setIntOption(lang::String("category"), n);
+}
+
+void GallerySprite::selectTab(int n) {
+    if (m_curCategory >= 0) {
+        sprite::ButtonSprite* old = m_tabs[m_curCategory];
+        old->setPosition(m_tabX, old->getY());
+        m_tabLabels[m_curCategory]->setPosition(m_tabX, old->getY() + (m_curCategory == 0 ? 2 : 0));
+        old->setState(kTabNormal);
+    }
+    m_curCategory = n;
+    sprite::ButtonSprite* tab = m_tabs[n];
+    tab->setPosition(m_selectedTabX, tab->getY());
+    m_tabLabels[n]->setPosition(m_selectedTabX, tab->getY() + (n == 0 ? 2 : 0));
+    tab->setState(kTabSelected);
+    m_curPage = 1;
+    scrollCategory(0);
+    const int count = m_categoryNames.length;
+    for (int steps = 0; n >= m_firstVisibleTab + m_visibleTabSlots && steps < count; ++steps)
+        scrollCategory(1);
+}
+
+void GallerySprite::askForCategory(int n) {
+    m_reader->askCategory(n);
+}
+
+bool GallerySprite::categoryPending() {
+    return m_reader->categoryPending();
+}
+
+void GallerySprite::waitForCategory() {
+    m_reader->waitForCategory();
+}
+
+void GallerySprite::waitForReader() {
+    m_reader->waitUntilIdle();
+}
+
+void GallerySprite::stopReading() {
+    m_reader->finish();
+}
+
+void GallerySprite::setSceneLock(lang::Object* scene) {
+    m_sceneLock.store(scene);
+}
+
+bool GallerySprite::readingStopped() const {
+    return m_reader->finishing();
+}
+
+void GallerySprite::setFileHook(FileHook hook) {
+    std::lock_guard<std::mutex> hold(s_fileHookLock);
+    fileHook() = std::move(hook);
+}
+
+void GallerySprite::callFileHook(const lang::String& path) {
+    FileHook hook;
+    {
+        std::lock_guard<std::mutex> hold(s_fileHookLock);
+        hook = fileHook();
+    }
+    if (hook) hook(path);
 }
 
 void GallerySprite::scanPictures(const lang::String& folder, const lang::String& path,
-                                 Build& build) {
+                                 int generation, Build& build) {
     for (const std::string& name : platform::listFolder(path.c_str(), platform::EntryKind::File))
         if (PictureFilter(name)) build.fileNames.push_back(stringOf(name));
-    buildThumbnails(folder, path, build);
+    buildThumbnails(folder, path, generation, build);
 }
 
 void GallerySprite::buildThumbnails(const lang::String& folder, const lang::String& path,
-                                    Build& build) {
+                                    int generation, Build& build) {
     for (const lang::String& fileName : build.fileNames) {
+        // A selection overtaken, or a program that ends, need not wait for
+        // the rest of a large category.
+        if (generation != m_buildGeneration.load() || m_reader->finishing()) return;
+        callFileHook(joinPath(path, fileName));
         try {
             build.thumbnails.push_back(new ThumbnailSprite(path, folder, fileName, m_user));
         } catch (lang::Exception* e) {
@@ -597,6 +683,8 @@ void GallerySprite::installThumbnails(Build& build) {
 
 void GallerySprite::removeThumbnails() {
     lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
+    // A category still being read is not put in place after this.
+    ++m_buildGeneration;
     for (int i = 0; i < m_thumbnails.size(); ++i) {
         ThumbnailSprite* t = thumbnailAt(i);
         m_pendingReleases.addElement(t);
@@ -607,28 +695,47 @@ void GallerySprite::removeThumbnails() {
 
 // The container's own dirty area is changed by add, remove and refresh
 // and by its frame step and drawing, and nothing of the container guards it
-// against a category change on the input thread: the frame step and the
+// against a category change on another thread: the frame step and the
 // drawing run under the gallery's lock, like every change made here.
 bool GallerySprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {
     lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
-    bool decoded = false;
-    if (visible()) {
-        // One picture a frame would take a second and more to fill a page of
-        // a large window; a budget keeps the frame short all the same.
-        const auto start = std::chrono::steady_clock::now();
+    // Whether the gallery is shown is known here, under the canvas's
+    // monitor; the reader learns it from this frame.
+    m_shownForReader = visible();
+    if (m_shownForReader) {
         for (int i = 0; i < m_thumbnails.size(); ++i) {
             ThumbnailSprite* t = thumbnailAt(i);
-            if (!t->visible() || !t->needsImage()) continue;
-            t->loadImage();
-            decoded = true;
-            if (std::chrono::steady_clock::now() - start >= kDecodeBudget) break;
+            if (t->visible() && t->needsImage()) {
+                m_reader->wantPictures();
+                break;
+            }
         }
-        // Out of the child list and the thumbnail list, these can be neither
-        // drawn nor decoded any more.
+        // Out of the child list, these can no longer be drawn; the reader
+        // holds its own reference to one it decodes.
         m_pendingReleases.removeAllElements();
     }
-    const bool changed = FancyContainer::nextFrame(time, rect, region);
-    return changed || decoded;
+    return FancyContainer::nextFrame(time, rect, region);
+}
+
+bool GallerySprite::readNextPicture() {
+    ThumbnailSprite* next = nullptr;
+    {
+        lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
+        if (!m_shownForReader) return false;
+        for (int i = 0; i < m_thumbnails.size() && !next; ++i) {
+            ThumbnailSprite* t = thumbnailAt(i);
+            if (t->visible() && t->startReading()) next = t;
+        }
+        if (!next) return false;
+        next->addRef();
+    }
+    lang::TRelease<ThumbnailSprite> held(next);
+    callFileHook(next->getFilePath());
+    lang::TRelease<window::Image> picture(next->readPicture());
+    SceneHold scene(m_sceneLock.load());
+    lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
+    next->setPicture(picture);
+    return true;
 }
 
 void GallerySprite::drawSprite(window::Graphics& g) {
@@ -825,7 +932,7 @@ int GallerySprite::mouseDown(window::Event* e) {
     if (click) JigsawCanvas::playClick();
     if (toggled && m_user)
         m_user->setIntOption(lang::String("showCompleted"), showCompleted ? 1 : 0);
-    if (tab >= 0) setCurCategory(tab);
+    if (tab >= 0) askForCategory(tab);
     return result;
 }
 

@@ -6,8 +6,9 @@
 #include "sprite/FancyContainer.h"
 #include "util/Vector.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ImageArray;
 
 namespace jigsaw {
 
+class GalleryReader;
 class ThumbnailSprite;
 
 // The game's first screen: one tab per puzzle category along the left, the
@@ -48,10 +50,17 @@ class ThumbnailSprite;
 //
 // Threads: built on the loading thread (the constructor may show the "No
 // puzzles installed" alert and so waits for the main task: it must not run
-// under the canvas's monitor). Mouse handling and category changes run on
-// the input thread, setSize on the main task at a resize, nextFrame on the
-// render thread; the canvas calls every setter under its monitor, and the
-// render thread calls nextFrame under it too.
+// under the canvas's monitor). Mouse handling runs on the input thread,
+// setSize on the main task at a resize, nextFrame on the render thread;
+// the canvas calls every setter under its monitor, and the render thread
+// calls nextFrame under it too.
+// The disk and the picture decoders are left to the gallery's reader
+// (GalleryReader), a thread of its own: it selects the categories asked
+// for (askForCategory: the tabs, the canvas's return from a puzzle) and
+// decodes the pictures of the shown thumbnails, so that no frame and no
+// event waits for either while the canvas's monitor is held. setCurCategory
+// itself reads the disk on the calling thread: only the reader, the
+// loading thread and threads holding none of the game's locks call it.
 // The monitor of m_thumbnails is the gallery's lock. It guards the
 // thumbnail list, the pending releases, the paging, the current category,
 // item, file and path, the file names, the tab column's scrolling, the
@@ -59,13 +68,16 @@ class ThumbnailSprite;
 // every public operation takes it, the frame step and the drawing too. It
 // comes after the canvas's monitor and the dirty region's (the render
 // thread holds both when it steps the gallery, the main task when it draws
-// it) and before the container's child list and any sprite's own lock. Nothing done under it waits
-// for the main task, takes the canvas's monitor or writes the options store: a category's puzzle
-// files are read with the lock let go and the new thumbnails swapped in under it, so a frame never
-// waits for the disk. A thumbnail taken out of the scene is released by the render thread in the
-// next frame in which the gallery is shown, once it can no longer be drawn (it has left the child
-// list) or decoded (decoding happens under the gallery's lock, and only for thumbnails in the
-// list).
+// it) and before the reader's lock, the container's child list and any
+// sprite's own lock. Nothing done under it waits for the main task, for
+// the reader, takes the canvas's monitor or writes the options store: a
+// category's puzzle files are read and the pictures decoded with the lock
+// let go, and what was made is put in place under the canvas's monitor
+// (setSceneLock) and then this lock, as every other change of the scene. A thumbnail taken
+// out of the scene is released by the render thread in the next frame in
+// which the gallery is shown, once it can no longer be drawn (it has left
+// the child list); the reader holds a reference of its own to the one it
+// decodes.
 class GallerySprite : public sprite::FancyContainer {
 public:
     // Result codes of mouseDown.
@@ -82,10 +94,6 @@ public:
     static constexpr int kMaxCategories = 32;
     static constexpr int kCellWidth = 138;
     static constexpr int kCellHeight = 122;
-    // How long a frame goes on decoding thumbnails once it has decoded one;
-    // with the last picture and the frame step the frame stays well inside
-    // a quarter of the 40 ms frame period.
-    static constexpr std::chrono::microseconds kDecodeBudget{3000};
     // The page indicator holds at most this many characters.
     static constexpr int kMaxPageText = 63;
 
@@ -113,10 +121,9 @@ public:
     bool typeof(const char* name) const override;
     static const char* type() { return "GallerySprite"; }
 
-    // While the gallery is shown: decodes the pictures of shown thumbnails
-    // in page order, at least one and more while kDecodeBudget lasts, and
-    // releases the thumbnails taken out of the scene; then the container's
-    // frame step.
+    // While the gallery is shown: has the reader decode the pictures of the
+    // shown thumbnails, and releases the thumbnails taken out of the scene;
+    // then the container's frame step.
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
     // Under the gallery's lock (see the class comment).
     void drawSprite(window::Graphics& g) override;
@@ -127,8 +134,38 @@ public:
     bool mouseMove(window::Event* e);
 
     // An n outside the categories selects category 0; without categories
-    // nothing happens. Reads the category's puzzle files.
+    // nothing happens. Reads the category's puzzle files on the calling
+    // thread, with the gallery's lock let go; the category changes once its
+    // thumbnails are made, all at once. Never under the canvas's monitor or
+    // on the render thread.
     void setCurCategory(int n);
+    // Has the reader select category n (setCurCategory); any thread, under
+    // any lock. A later ask replaces one not yet taken up.
+    void askForCategory(int n);
+    // Whether a category asked for is not yet in place.
+    bool categoryPending();
+    // Waits until the category asked for is in place; holding none of the
+    // game's locks.
+    void waitForCategory();
+    // Waits until the reader has nothing left to do: no category asked for
+    // and no shown picture to decode. For tests and benchmarks; holding
+    // none of the game's locks.
+    void waitForReader();
+    // Ends the reader after the work in hand (one puzzle file or one
+    // picture) and waits for that; the canvas calls it when the program
+    // ends. Nothing is read or decoded afterwards.
+    void stopReading();
+    // The monitor that every change of the scene is made under, and that
+    // every reader of the scene holds: the canvas's. The reader takes it,
+    // then the gallery's lock, to put what it read in place. Null (as for a
+    // gallery without a canvas): the gallery's lock alone. Set before the
+    // render and input threads run.
+    void setSceneLock(lang::Object* scene);
+    // Called on the reader with a puzzle file's path before the file is
+    // read, for the category's records or for the thumbnail's picture:
+    // tests slow the disk down with it. Empty by default.
+    using FileHook = std::function<void(const lang::String& path)>;
+    static void setFileHook(FileHook hook);
     int getCurCategory();
     int getCategoryCount();
     // The current category's folder name ("" without one), the current
@@ -136,9 +173,9 @@ public:
     lang::String* getCurFolder();
     lang::String* getCurFile();
     lang::String getCurPath();
-    // Null without a current item. The thumbnail stays valid on the input
-    // thread until that thread changes the category or drops the
-    // thumbnails.
+    // Null without a current item. The thumbnail stays valid while the
+    // canvas's monitor is held: a thumbnail taken out of the list is
+    // released only by the render thread's frame, which holds that monitor.
     ThumbnailSprite* getCurThumbnail();
     int getCurState();
     // The display name of thumbnail i; "" for an index outside the list.
@@ -185,8 +222,12 @@ public:
     sprite::Sprite* getHiddenCompletedMark() const { return m_hiddenMark; }
     sprite::Sprite* getGripArea() const { return m_grip; }
     int getPendingReleases();
+    // Whether stopReading has been called.
+    bool readingStopped() const;
 
 private:
+    friend class GalleryReader;
+
     // The thumbnails of one folder, built without the gallery's lock.
     struct Build;
 
@@ -203,13 +244,23 @@ private:
     void scanForCategories();
     // The ".jig" files of the category's folder (path), in the walk's
     // order, made into thumbnails. No lock is held.
-    void scanPictures(const lang::String& folder, const lang::String& path, Build& build);
+    void scanPictures(const lang::String& folder, const lang::String& path, int generation,
+                      Build& build);
     // Reads the puzzle files of build's names into new thumbnails, sorted
     // by display name; a file the reader refuses is skipped. No lock is
-    // held.
-    void buildThumbnails(const lang::String& folder, const lang::String& path, Build& build);
+    // held. Gives up once the selection of this generation is overtaken or
+    // the reader ends.
+    void buildThumbnails(const lang::String& folder, const lang::String& path, int generation,
+                         Build& build);
+    // Moves the selected tab to category n; lock held.
+    void selectTab(int n);
     // Puts a build's thumbnails in place of the current ones; lock held.
     void installThumbnails(Build& build);
+    // The reader's step: decodes the picture of the first shown thumbnail
+    // that waits for one, and puts it in place. False when none waits or
+    // the gallery is hidden. No lock may be held.
+    bool readNextPicture();
+    static void callFileHook(const lang::String& path);
     void layout(int w, int h);
     // The vector index of the first listed thumbnail of a page.
     int pageStart(int page);
@@ -288,9 +339,18 @@ private:
     lang::String m_noName;
     int32_t m_pages = 0;
     lang::String m_pageText;
-    // Counts category selections, so that a build overtaken by a newer one
-    // is dropped rather than installed.
-    int32_t m_buildGeneration = 0;
+    // Counts category selections and drops of the thumbnails, so that a
+    // build overtaken by either is dropped rather than installed. Written
+    // under the gallery's lock; a build looks at it without, to give up
+    // early.
+    std::atomic<int32_t> m_buildGeneration{0};
+    // Whether the gallery was shown at the last frame: the reader decodes
+    // only then. Guarded by the gallery's lock.
+    bool m_shownForReader = false;
+    // Owned (one reference); made with the gallery, ended before it goes.
+    GalleryReader* m_reader = nullptr;
+    // Not referenced: the canvas outlives its gallery's reader.
+    std::atomic<lang::Object*> m_sceneLock{nullptr};
 };
 
 } // namespace jigsaw

@@ -36,9 +36,9 @@ window::Color colorOf(uint32_t argb) {
 }
 
 // A picture larger than the box shows only the box's share of its top left
-// corner, so only that share is kept: a puzzle file's thumbnail may be as
-// large as a picture may be (16384 pixels a side), and the gallery holds
-// every thumbnail of a category at once. Answers a new reference.
+// corner, so only that share is kept: the gallery holds every thumbnail of
+// a category at once. The picture comes decoded for the box already; this
+// keeps the promise whatever the decoder gave. Answers a new reference.
 window::Image* keptPart(window::Image& picture, int boxWidth, int boxHeight) {
     const int w = std::min(picture.getWidth(), boxWidth);
     const int h = std::min(picture.getHeight(), boxHeight);
@@ -145,21 +145,34 @@ int ThumbnailSprite::readState(sprite::User* user, const lang::String& key) {
 
 void ThumbnailSprite::loadImage() {
     if (m_imageState.load() != ImagePending) return;
+    lang::TRelease<window::Image> picture(readPicture());
+    setPicture(picture);
+}
+
+window::Image* ThumbnailSprite::readPicture() const {
     window::Image* image = nullptr;
     try {
-        image = m_info.ReadThumb(m_filePath);
+        image = m_info.ReadThumb(m_filePath, kBoxWidth, kBoxHeight);
     } catch (lang::Exception* e) {
         e->release();
     } catch (const std::exception&) {
     }
     lang::TRelease<window::Image> hold(image);
-    if (!image || !image->valid()) {
+    if (!image || !image->valid()) return nullptr;
+    return keptPart(*image, kBoxWidth, kBoxHeight);
+}
+
+bool ThumbnailSprite::startReading() {
+    uint8_t pending = ImagePending;
+    return m_imageState.compare_exchange_strong(pending, ImageReading);
+}
+
+void ThumbnailSprite::setPicture(window::Image* picture) {
+    if (!picture) {
         m_imageState.store(ImageFailed);
         return;
     }
-    lang::TRelease<window::Image> kept(keptPart(*image, kBoxWidth, kBoxHeight));
-    hold = nullptr;
-    Sprite::setImage(kept);
+    Sprite::setImage(picture);
     // The picture never changes the sprite's size.
     m_width = kWidth;
     m_height = m_fontHeight + kExtraHeight;

@@ -30,17 +30,19 @@ namespace jigsaw {
 // reads the chosen puzzle's texts.
 //
 // Making one reads only the puzzle file's text records and the saved
-// progress; the picture is decoded later, once, by loadImage. Until then,
-// and for good when the picture cannot be read or decoded, the class-wide
+// progress; the picture is decoded later, once, at about the size it is
+// shown (readPicture) and put in place (setPicture). Until then, and for
+// good when the picture cannot be read or decoded, the class-wide
 // placeholder shows.
 //
-// Threads: made on the thread that selects a category (loading thread,
-// then input thread) before the gallery puts it in its list. loadImage runs
-// on the render thread inside the gallery's frame step, under the gallery's
-// lock; drawSprite on the main task during the screen update; the mouse
-// calls and setSelected on the input thread, under the gallery's lock. The
-// picture is swapped under the sprite's image lock; the decoding state and
-// the selection are atomics, since the main task reads them while drawing.
+// Threads: made on the thread that selects a category (the gallery's
+// reader, or the loading thread at the start) before the gallery puts it in
+// its list. readPicture runs on the gallery's reader with no lock held,
+// setPicture under the gallery's lock; drawSprite on the main task during
+// the screen update; the mouse calls and setSelected on the input thread,
+// under the gallery's lock. The picture is swapped under the sprite's image
+// lock; the decoding state and the selection are atomics, since the main
+// task reads them while drawing.
 // The record and the progress state are written only by the constructor.
 // The class-wide images are swapped under a lock of their own and held
 // with a reference while drawn; the colours are atomics, set by the
@@ -76,13 +78,28 @@ public:
     // Also the info button at rest.
     bool atRest() override;
 
-    // Decodes the thumbnail picture, once. A picture that cannot be read or
-    // decoded leaves the placeholder for good, so that the gallery goes on
-    // with the next thumbnail instead of trying this one every frame.
+    // Decodes the thumbnail picture and puts it in place, once: readPicture,
+    // then setPicture. A picture that cannot be read or decoded leaves the
+    // placeholder for good, so that the gallery goes on with the next
+    // thumbnail instead of trying this one again and again.
     void loadImage();
+    // The picture as it is shown: decoded for the box, a larger one reduced
+    // while it is read and cut to the box. A new image, or null when it
+    // cannot be read or decoded. It changes nothing of the sprite, so that
+    // it may run while the sprite is drawn and used elsewhere.
+    window::Image* readPicture() const;
+    // Puts a picture from readPicture in place of the placeholder; null
+    // keeps the placeholder for good.
+    void setPicture(window::Image* picture);
+    // Marks the picture as being read; false when it is not waiting for
+    // that, so that of several readers only one reads it.
+    bool startReading();
     bool isImageLoaded() const { return m_imageState.load() == ImageLoaded; }
-    // Whether loadImage has yet to be tried.
-    bool needsImage() const { return m_imageState.load() == ImagePending; }
+    // Whether the picture has yet to be tried: not yet read, or being read.
+    bool needsImage() const {
+        const uint8_t state = m_imageState.load();
+        return state == ImagePending || state == ImageReading;
+    }
 
     int getState() const { return m_state; }
     lang::String* getName() { return &m_info.name; }
@@ -129,7 +146,7 @@ public:
     static window::Font& font();
 
 private:
-    enum ImageState : uint8_t { ImagePending, ImageLoaded, ImageFailed };
+    enum ImageState : uint8_t { ImagePending, ImageReading, ImageLoaded, ImageFailed };
 
     // The second byte of a saved record of versions 4 to 6, -1 when the
     // record has no second byte, 0 without a record.

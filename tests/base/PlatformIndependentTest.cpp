@@ -223,6 +223,9 @@ TEST(SetDesktopImage, ArgumentsPerDesktop) {
         EXPECT_EQ(platform_independent::SetDesktopImage(picture, 0), 0);
         platform::finishDesktopRequests();
         EXPECT_EQ(spawner.asked, c.ran);
+        // The desktop says whether it was asked, so that the game can tell
+        // the player where the picture is when it was not.
+        EXPECT_EQ(platform::desktopCanBeAsked(), !c.ran.empty());
         EXPECT_TRUE(spawner.started.empty());
     }
 }

@@ -414,9 +414,12 @@ TEST_F(CanvasDrop, TheCompletionPictureIsLetGoBeforeItsFadeEnds) {
         ASSERT_TRUE(picture->Animating());
         picture->addRef();
         if (nextPuzzle) {
-            // The menu's gallery item, with no frame in between.
+            // The menu's gallery item, with only the frame that finds the
+            // gallery's category read again in between: the fade goes on.
             canvas->showGallery();
+            finishSaving();
             ASSERT_TRUE(canvas->gallery()->visible());
+            ASSERT_TRUE(picture->Animating());
             startPuzzle(2, 2);
             ASSERT_NE(canvas->completionPicture(), picture);
         } else {

@@ -123,14 +123,22 @@ private:
     std::vector<int>& m_log;
 };
 
-// The game canvas; a test may fix the seed of the next cuts.
+// The game canvas; a test may fix the seed of the next cuts, and see (or
+// hold up) the writing of the desktop picture's files.
 class CanvasUnderTest : public jigsaw::JigsawCanvas {
 public:
     int32_t fixedSeed = 0;
     bool seedFixed = false;
+    // Called with the folder before each desktop picture file is written.
+    std::function<void(const std::string& folder)> beforeDesktopFile;
 
 protected:
     int32_t newSeed() override { return seedFixed ? fixedSeed : JigsawCanvas::newSeed(); }
+    std::string writeDesktopFile(const std::string& folder, const std::string& name,
+                                 const lang::ByteArray& bytes) override {
+        if (beforeDesktopFile) beforeDesktopFile(folder);
+        return JigsawCanvas::writeDesktopFile(folder, name, bytes);
+    }
 };
 
 // How a puzzle is cut: piece size, rotation, and whether the reference
@@ -318,14 +326,22 @@ public:
     }
 
     // Leaves the puzzle for the gallery through the menu, with the frames
-    // that run the saving notice to its end. The completion screen takes
-    // every press while it is up: it is closed first.
+    // that run the saving notice to its end and the one that finds the
+    // gallery's category read again. The completion screen takes every
+    // press while it is up: it is closed first.
     void leaveForGallery() {
         auto* done = static_cast<jigsaw::CompletedDialog*>(canvas->layer(Canvas::LayerCompleted));
         if (done->visible()) press(at(done, done->closeButton()));
         menuItem(5);
-        for (int i = 0; i < 100 && canvas->state() == Canvas::StateSaving; ++i)
+        finishSaving();
+    }
+    // Frames until the canvas is done saving: the notice's, and the one
+    // after the gallery's reader has read the category again.
+    void finishSaving() {
+        for (int i = 0; i < 100 && canvas->state() == Canvas::StateSaving; ++i) {
             canvas->nextFrame();
+            canvas->gallery()->waitForCategory();
+        }
     }
 
     // --- Cutting ---

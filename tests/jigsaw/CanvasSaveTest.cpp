@@ -8,9 +8,12 @@
 #include "jigsaw/SavedPuzzleRecord.h"
 #include "jigsaw/screens/RestartDialog.h"
 #include "jigsaw/screens/SavingNotice.h"
+#include "platform/Clock.h"
+#include "sprite/NumberSprite.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -35,10 +38,12 @@ public:
     jigsaw::RestartDialog* restartDialog() {
         return static_cast<jigsaw::RestartDialog*>(canvas->layer(Canvas::LayerRestartDialog));
     }
-    // The frames of the saving notice, until it has ended.
+    // The frames of the saving notice, until it has ended, and those until
+    // the canvas is done saving.
     void finishNotice() {
         for (int i = 0; i < 100 && notice()->visible(); ++i)
             canvas->nextFrame();
+        finishSaving();
     }
     // From the gallery, the resume dialog's resume and the work of the
     // piece thread, done on this thread.
@@ -229,6 +234,57 @@ TEST_F(CanvasSave, AFailedSaveEndsTheNoticeAndTellsThePlayer) {
             << alerts.shown[0].text;
         EXPECT_TRUE(options->blocks.empty());
     }
+}
+
+namespace {
+
+std::atomic<int32_t> gClock{0};
+int32_t testClock() {
+    return gClock.load();
+}
+
+// A player who takes their time over every alert.
+class SlowReader : public platform::ScriptedAlertBackend {
+public:
+    platform::AlertButton show(const platform::AlertRequest& request) override {
+        gClock += kReading;
+        return ScriptedAlertBackend::show(request);
+    }
+    static constexpr int32_t kReading = 24000;
+};
+
+} // namespace
+
+// The player reading a message is not playing: the time the alert is up
+// never shows on the puzzle's clock, which goes on once it is answered.
+TEST_F(CanvasSave, TheTimeAnAlertIsUpIsNotCountedAsPlay) {
+    SlowReader reader;
+    struct Borrowed {
+        platform::ClockSource clock;
+        platform::AlertBackend* alerts;
+        ~Borrowed() {
+            platform::setClockSource(clock);
+            platform::Alert::setBackend(alerts);
+        }
+    } borrowed{platform::setClockSource(&testClock), platform::Alert::setBackend(&reader)};
+    gClock = 100000;
+    startPuzzle(2, 2);
+    gClock += 3000;
+    frames(1);
+    ASSERT_EQ(canvas->timer()->getNumber(), 3);
+
+    options->failBlockWrites = true;
+    menuItem(2);
+    finishNotice();
+    frames(2);
+    EXPECT_EQ(reader.shown.size(), 1u);
+    EXPECT_EQ(canvas->state(), Canvas::StatePlaying);
+    EXPECT_EQ(canvas->timer()->getNumber(), 3);
+    EXPECT_LT(canvas->elapsed(), 4000);
+
+    gClock += 2000;
+    frames(1);
+    EXPECT_EQ(canvas->timer()->getNumber(), 5);
 }
 
 // --- Resuming ---------------------------------------------------------------------------------

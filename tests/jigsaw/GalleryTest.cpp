@@ -216,6 +216,33 @@ TEST_F(ThumbnailTest, PicturesSitOnTheBottomOfTheirBoxInsideAFrame) {
     }
 }
 
+// A thumbnail as large as a picture may be (a screen of 16384 x 4096) is
+// read reduced for its box, not whole: its squares of 8 x 8 pixels become
+// single pixels, and the box shows the picture's top left corner at an
+// eighth of its size.
+TEST_F(ThumbnailTest, AThumbnailFarLargerThanItsBoxIsReadReducedForIt) {
+    gifenc::Bytes indices;
+    for (int y = 0; y < 736; ++y)
+        for (int x = 0; x < 992; ++x)
+            indices.push_back((x / 8 + y / 8) % 2);
+    gifenc::Builder builder;
+    builder.header(16384, 4096, {kPicture & 0xFFFFFF, kOther & 0xFFFFFF})
+        .image(gifenc::ImageBlock(992, 736, 2, gifenc::encodeLzw(indices, 2)))
+        .trailer();
+    TRelease<ThumbnailSprite> t(
+        make(Bytes(builder.bytes().begin(), builder.bytes().end()), 40, 60));
+    ASSERT_TRUE(t->isImageLoaded());
+    TRelease<window::Image> image(drawn(*t));
+    // The picture fills the box: its first pixel at (x + 2, y + 2).
+    int wrong = 0;
+    for (int m = 0; m < 92; ++m)
+        for (int k = 0; k < 124; ++k)
+            wrong += pixel(*image, 40 + 2 + k, 60 + 2 + m) != ((k + m) % 2 ? kOther : kPicture);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pixel(*image, 40, 60), kFrame);
+    EXPECT_EQ(pixel(*image, 40 + 127, 60 + 95), kFrame);
+}
+
 TEST_F(ThumbnailTest, SavedRecordsChooseTheBadge) {
     struct Case {
         const char* what;
@@ -636,16 +663,14 @@ TEST_F(GalleryTest, ThePageDecodesAndAGoneFileDoesNotStopTheOthers) {
     };
     // No picture is read while the gallery is hidden.
     frame(false);
+    g.waitForReader();
     EXPECT_EQ(pending(), 4);
-    // Every frame gets on; none is stuck on a picture that cannot be read.
-    int frames = 0;
-    while (pending() > 0 && frames < 10) {
-        const int before = pending();
-        EXPECT_TRUE(frame());
-        EXPECT_LT(pending(), before);
-        ++frames;
-    }
+    // A shown frame has the reader read the page; none is stuck on a
+    // picture that cannot be read, and the next frame reports the pictures.
+    frame();
+    g.waitForReader();
     EXPECT_EQ(pending(), 0);
+    EXPECT_TRUE(frame());
     std::vector<bool> loaded;
     for (int i = 0; i < g.getThumbnailCount(); ++i)
         loaded.push_back(g.getThumbnail(i)->isImageLoaded());
@@ -654,6 +679,7 @@ TEST_F(GalleryTest, ThePageDecodesAndAGoneFileDoesNotStopTheOthers) {
     EXPECT_TRUE(g.getThumbnail(4)->needsImage());
     g.scrollPage(1);
     frame();
+    g.waitForReader();
     EXPECT_TRUE(g.getThumbnail(4)->isImageLoaded());
 }
 

@@ -89,6 +89,42 @@ TEST_F(FrameTest, UserResizeKeepsTheModeSizeAtLeast) {
     EXPECT_EQ(frame->getSize().height, 480);
 }
 
+// A drag on the desktop's border (SDL sizes the window as the desktop
+// would) stops where the grip's resize does; the program's own sizes may go
+// below, and the drag then stops at them.
+TEST_F(FrameTest, TheDesktopCannotMakeTheWindowSmallerThanTheModeSize) {
+    struct Case {
+        const char* name;
+        util::RectangleNM asked;
+        Window::Size programSize;
+        Window::Size minimum;
+    };
+    const Case cases[] = {
+        {"as opened", {0, 0, 800, 600}, {800, 600}, {640, 480}},
+        {"made larger", {0, 0, 700, 500}, {1000, 700}, {640, 480}},
+        {"made narrower by the program", {0, 0, 800, 600}, {600, 500}, {600, 480}},
+        {"opened small", {0, 0, 320, 240}, {320, 240}, {320, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window::Frame* frame = openFrame(c.asked);
+        Window* w = frame->topLevelWindow();
+        w->setSize(c.programSize.width, c.programSize.height);
+        drain();
+        ASSERT_EQ(w->size(), c.programSize);
+        SDL_Window* sdl = SDL_GetWindowFromID(w->sdlId());
+        ASSERT_NE(sdl, nullptr);
+        int minW = 0;
+        int minH = 0;
+        SDL_GetWindowMinimumSize(sdl, &minW, &minH);
+        EXPECT_EQ(minW, c.minimum.width);
+        EXPECT_EQ(minH, c.minimum.height);
+        SDL_SetWindowSize(sdl, 200, 100);
+        drain();
+        EXPECT_EQ(w->size(), c.minimum);
+    }
+}
+
 TEST_F(FrameTest, SizesAreKeptWithinWhatAWindowCanHold) {
     window::Frame* frame = openFrame(util::RectangleNM(0, 0, -300, -200));
     frame->resize(-400, 0);

@@ -340,7 +340,14 @@ void CGIFReader::decodeRaster(RasterOutput& out) {
 
 bool CGIFReader::GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int screenStride,
                               tagRECT* where) {
-    if (!m_stream || !screen || !colours || screenStride < m_width) return false;
+    return GetNextImage(screen, colours, screenStride, where, m_width, m_height);
+}
+
+bool CGIFReader::GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int screenStride,
+                              tagRECT* where, int screenWidth, int screenHeight) {
+    screenWidth = std::clamp(screenWidth, 0, m_width);
+    screenHeight = std::clamp(screenHeight, 0, m_height);
+    if (!m_stream || !screen || !colours || screenStride < screenWidth) return false;
     for (;;) {
         const int block = readByte();
         if (block < 0) return false;
@@ -382,11 +389,12 @@ bool CGIFReader::GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int sc
         fill = m_transparentIndex;
     else if (m_hasGlobalColours)
         fill = m_background;
-    std::memset(screen, fill, static_cast<size_t>(screenStride) * static_cast<size_t>(m_height));
+    std::memset(screen, fill,
+                static_cast<size_t>(screenStride) * static_cast<size_t>(screenHeight));
 
     resetTable();
-    RasterOutput out(screen, static_cast<size_t>(screenStride), m_width, m_height, left, top, width,
-                     height, m_interlaced);
+    RasterOutput out(screen, static_cast<size_t>(screenStride), screenWidth, screenHeight, left,
+                     top, width, height, m_interlaced);
     decodeRaster(out);
 
     const uint8_t(*table)[3] = hasLocalColours ? localColours : m_globalColours;

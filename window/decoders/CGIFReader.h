@@ -58,6 +58,12 @@ public:
     // code size is outside 2 to 11. Damaged or truncated raster data only
     // ends the decoding early.
     bool GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int screenStride, tagRECT* where);
+    // The same on a screen buffer that holds only the top left screenWidth
+    // x screenHeight pixels of the logical screen (at most all of it): what
+    // falls outside is dropped, and the raster is decoded no further than
+    // what can still land on it.
+    bool GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int screenStride, tagRECT* where,
+                      int screenWidth, int screenHeight);
 
 private:
     static constexpr int kTableSize = 4096;

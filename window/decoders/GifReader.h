@@ -13,3 +13,11 @@ class Surface;
 // index was seen.
 bool ReadGIF(const char* data, int len, platform::Surface*& world, unsigned char*& pixels,
              unsigned char& hasTransparency);
+
+// The first image, reduced and cut for a box of boxWidth x boxHeight as
+// PictureReduction says; only the full-size part that the kept part is made
+// of is decoded. The pixels are a new block allocated with malloc (the
+// caller frees it). A picture that fits the box comes out as ReadGIF gives
+// it.
+bool ReadGIFReduced(const char* data, int len, int boxWidth, int boxHeight, unsigned char*& pixels,
+                    int& width, int& height, unsigned char& hasTransparency);

@@ -4,10 +4,12 @@
 #include "platform/RegularFile.h"
 #include "platform/Surface.h"
 #include "window/decoders/PictureFileLimit.h"
+#include "window/decoders/PictureReduction.h"
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -130,7 +132,12 @@ struct JpegJob {
     std::FILE* file;
     const char* data;
     size_t length;
+    // A box of 0 reads the whole picture.
+    int boxWidth;
+    int boxHeight;
     unsigned char* pixels;
+    int width;
+    int height;
 };
 
 // False on any failure, with the decompressor still to be destroyed and
@@ -155,20 +162,31 @@ bool decode(JpegJob& job) {
     // space) are refused rather than shown in wrong colours.
     if (job.cinfo.out_color_space != JCS_GRAYSCALE && job.cinfo.out_color_space != JCS_RGB)
         return false;
+    // libjpeg reduces while it decodes, so a picture far larger than its
+    // box costs about what the box holds.
+    const PictureReduction::Extent reduction = PictureReduction::measure(
+        static_cast<int>(job.cinfo.image_width), static_cast<int>(job.cinfo.image_height),
+        job.boxWidth, job.boxHeight);
+    job.cinfo.scale_num = 1;
+    job.cinfo.scale_denom = static_cast<unsigned>(reduction.factor);
     jpeg_start_decompress(&job.cinfo);
     const int components = job.cinfo.output_components;
     if ((components != 1 && components != 3) ||
         !platform::Surface::sizeAllowed(job.cinfo.output_width, job.cinfo.output_height))
         return false;
 
-    const size_t width = job.cinfo.output_width;
-    JSAMPARRAY row = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo),
-                                                    JPOOL_IMAGE,
-                                                    static_cast<JDIMENSION>(width * components), 1);
-    job.pixels = static_cast<unsigned char*>(std::malloc(width * job.cinfo.output_height * 4));
+    // The kept part: all of it, or the box's share of the reduced picture.
+    const size_t stride = job.cinfo.output_width;
+    const size_t width = std::min<size_t>(stride, static_cast<size_t>(reduction.width));
+    const JDIMENSION height =
+        std::min<JDIMENSION>(job.cinfo.output_height, static_cast<JDIMENSION>(reduction.height));
+    JSAMPARRAY row =
+        (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
+                                       static_cast<JDIMENSION>(stride * components), 1);
+    job.pixels = static_cast<unsigned char*>(std::malloc(width * height * 4));
     if (!job.pixels)
         return false;
-    while (job.cinfo.output_scanline < job.cinfo.output_height) {
+    while (job.cinfo.output_scanline < height) {
         // Our sources never suspend; a row that does not come is a failure,
         // not a reason to loop.
         if (jpeg_read_scanlines(&job.cinfo, row, 1) != 1)
@@ -183,13 +201,22 @@ bool decode(JpegJob& job) {
                 out[x] = 0xFF000000u | uint32_t(in[x]) * 0x010101u;
         }
     }
-    jpeg_finish_decompress(&job.cinfo);
+    job.width = static_cast<int>(width);
+    job.height = static_cast<int>(height);
+    // Rows past the kept part are never decoded: the decompressor is let go
+    // as it stands.
+    if (job.cinfo.output_scanline == job.cinfo.output_height) jpeg_finish_decompress(&job.cinfo);
     return true;
 }
 
 } // namespace
 
 bool ReadJPEG(const char* data, int len, unsigned char*& pixels, int& width, int& height) {
+    return ReadJPEGReduced(data, len, 0, 0, pixels, width, height);
+}
+
+bool ReadJPEGReduced(const char* data, int len, int boxWidth, int boxHeight, unsigned char*& pixels,
+                     int& width, int& height) {
     pixels = nullptr;
     width = 0;
     height = 0;
@@ -205,12 +232,14 @@ bool ReadJPEG(const char* data, int len, unsigned char*& pixels, int& width, int
         job.data = data;
         job.length = static_cast<size_t>(len);
     }
+    job.boxWidth = boxWidth;
+    job.boxHeight = boxHeight;
     job.cinfo.err = jpeg_std_error(&job.err.pub);
     job.err.pub.error_exit = my_error_exit;
 
     const bool ok = decode(job);
-    const int w = static_cast<int>(job.cinfo.output_width);
-    const int h = static_cast<int>(job.cinfo.output_height);
+    const int w = job.width;
+    const int h = job.height;
     jpeg_destroy_decompress(&job.cinfo);
     if (job.file)
         std::fclose(job.file);

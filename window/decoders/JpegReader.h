@@ -6,3 +6,10 @@
 // with malloc: the caller frees it with free. len > 0: data holds len bytes;
 // len 0: data is a file path. False, with no block, on any failure.
 bool ReadJPEG(const char* data, int len, unsigned char*& pixels, int& width, int& height);
+
+// The same, reduced and cut for a box of boxWidth x boxHeight as
+// PictureReduction says: libjpeg decodes at 1/2, 1/4 or 1/8 of the size and
+// stops after the rows the box shows. A picture that fits the box comes out
+// as ReadJPEG gives it; a box of 0 keeps the whole picture.
+bool ReadJPEGReduced(const char* data, int len, int boxWidth, int boxHeight, unsigned char*& pixels,
+                     int& width, int& height);

@@ -4,14 +4,16 @@
 #include "platform/RegularFile.h"
 #include "platform/Surface.h"
 #include "window/decoders/PictureFileLimit.h"
+#include "window/decoders/PictureReduction.h"
 
 #include <bit>
 #include <csetjmp>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <png.h>
 
@@ -59,7 +61,28 @@ struct PngJob {
     png_uint_32 width;
     png_uint_32 height;
     bool hasAlpha;
+    // For a reduced decode: the box, one row of the picture (malloc), and
+    // what the kept part is made of.
+    int boxWidth;
+    int boxHeight;
+    unsigned char* row;
+    std::optional<PictureReduction> reduction;
 };
+
+// One pixel of a transformed row: 8 bits per channel, colours in blue,
+// green, red order.
+uint32_t argbOf(const unsigned char* in, int channels) {
+    switch (channels) {
+    case 1:
+        return 0xFF000000u | uint32_t(in[0]) * 0x010101u;
+    case 2:
+        return uint32_t(in[1]) << 24 | uint32_t(in[0]) * 0x010101u;
+    case 3:
+        return 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+    default:
+        return uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+    }
+}
 
 // False on any failure, with the structures still to be destroyed and
 // job.pixels (possibly null) still to be freed by the caller.
@@ -100,22 +123,8 @@ bool decode(PngJob& job) {
             std::memcpy(out, in, size_t(width) * 4);
             continue;
         }
-        for (png_uint_32 x = 0; x < width; ++x, in += channels) {
-            switch (channels) {
-            case 1:
-                out[x] = 0xFF000000u | uint32_t(in[0]) * 0x010101u;
-                break;
-            case 2:
-                out[x] = uint32_t(in[1]) << 24 | uint32_t(in[0]) * 0x010101u;
-                break;
-            case 3:
-                out[x] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-                break;
-            default:
-                out[x] = uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-                break;
-            }
-        }
+        for (png_uint_32 x = 0; x < width; ++x, in += channels)
+            out[x] = argbOf(in, channels);
     }
     job.width = width;
     job.height = height;
@@ -123,12 +132,75 @@ bool decode(PngJob& job) {
     return true;
 }
 
-} // namespace
+// Reads the picture row by row, keeping only the pixels of the box's part
+// (PictureReduction), so that memory never holds more than one row of the
+// picture. An interlaced picture comes in seven passes, each a smaller
+// picture of every so many pixels; libpng hands them over as they are and
+// each pixel is put where it belongs. Rows below the kept part are not read
+// at all when the picture is not interlaced.
+bool decodeReduced(PngJob& job) {
+    if (setjmp(png_jmpbuf(job.png))) return false;
+    if (job.file)
+        png_init_io(job.png, job.file);
+    else
+        png_set_read_fn(job.png, &job.reader, user_read_fn);
+    png_set_sig_bytes(job.png, 0);
+    png_read_info(job.png, job.info);
+    // The transforms png_read_png gets in decode, so that pixels come out
+    // alike.
+    png_set_strip_16(job.png);
+    png_set_expand(job.png);
+    png_set_bgr(job.png);
+    png_read_update_info(job.png, job.info);
 
-bool CheckPNG(const unsigned char* bytes) { return png_sig_cmp(bytes, 0, 4) == 0; }
+    const png_uint_32 width = png_get_image_width(job.png, job.info);
+    const png_uint_32 height = png_get_image_height(job.png, job.info);
+    const int channels = png_get_channels(job.png, job.info);
+    if (!platform::Surface::sizeAllowed(width, height) || channels < 1 || channels > 4 ||
+        png_get_bit_depth(job.png, job.info) != 8 ||
+        png_get_rowbytes(job.png, job.info) < size_t(width) * channels)
+        return false;
+    job.row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(job.png, job.info)));
+    if (!job.row) return false;
+    job.reduction.emplace(static_cast<int>(width), static_cast<int>(height), job.boxWidth,
+                          job.boxHeight);
+    PictureReduction& kept = *job.reduction;
+    const png_uint_32 keptWidth = static_cast<png_uint_32>(kept.sourceWidth());
+    const png_uint_32 keptHeight = static_cast<png_uint_32>(kept.sourceHeight());
 
-bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int& height,
-             unsigned char& hasAlpha) {
+    const bool interlaced = png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+        const png_uint_32 cols = interlaced ? PNG_PASS_COLS(width, pass) : width;
+        // libpng skips the passes that hold no pixel.
+        if (rows == 0 || cols == 0) continue;
+        for (png_uint_32 j = 0; j < rows; ++j) {
+            png_read_row(job.png, job.row, nullptr);
+            const png_uint_32 y = interlaced ? PNG_ROW_FROM_PASS_ROW(j, pass) : j;
+            if (y >= keptHeight) {
+                if (!interlaced) break;
+                continue;
+            }
+            const unsigned char* in = job.row;
+            for (png_uint_32 i = 0; i < cols; ++i, in += channels) {
+                const png_uint_32 x = interlaced ? PNG_COL_FROM_PASS_COL(i, pass) : i;
+                if (x >= keptWidth) break;
+                kept.add(static_cast<int>(x), static_cast<int>(y), argbOf(in, channels));
+            }
+        }
+    }
+    job.pixels = kept.finish();
+    if (!job.pixels) return false;
+    job.width = static_cast<png_uint_32>(kept.width());
+    job.height = static_cast<png_uint_32>(kept.height());
+    job.hasAlpha = channels == 2 || channels == 4;
+    return true;
+}
+
+enum class Extent { Whole, Reduced };
+
+bool readPng(const char* data, int len, Extent extent, int boxWidth, int boxHeight,
+             unsigned char*& pixels, int& width, int& height, unsigned char& hasAlpha) {
     pixels = nullptr;
     width = 0;
     height = 0;
@@ -137,6 +209,8 @@ bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int&
         return false;
 
     PngJob job{};
+    job.boxWidth = boxWidth;
+    job.boxHeight = boxHeight;
     if (len == 0) {
         job.file = platform::RegularFile(data, kMaxPictureFileBytes).releaseToStream();
         if (!job.file)
@@ -157,10 +231,11 @@ bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int&
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (job.png)
         job.info = png_create_info_struct(job.png);
-    const bool ok = job.info && decode(job);
+    const bool ok = job.info && (extent == Extent::Whole ? decode(job) : decodeReduced(job));
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     if (job.file)
         std::fclose(job.file);
+    std::free(job.row);
     if (!ok) {
         std::free(job.pixels);
         return false;
@@ -170,4 +245,21 @@ bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int&
     height = static_cast<int>(job.height);
     hasAlpha = job.hasAlpha ? 1 : 0;
     return true;
+}
+
+} // namespace
+
+bool CheckPNG(const unsigned char* bytes) {
+    return png_sig_cmp(bytes, 0, 4) == 0;
+}
+
+bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int& height,
+             unsigned char& hasAlpha) {
+    return readPng(data, len, Extent::Whole, 0, 0, pixels, width, height, hasAlpha);
+}
+
+bool ReadPNGReduced(const char* data, int len, int boxWidth, int boxHeight, unsigned char*& pixels,
+                    int& width, int& height, unsigned char& hasAlpha) {
+    return readPng(data, len, Extent::Reduced, boxWidth, boxHeight, pixels, width, height,
+                   hasAlpha);
 }

@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: MIT
+#include "platform/AlertWindow.h"
+
+#include "platform/FontFace.h"
+#include "platform/PlatformIndependent.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "platform/Windows1252.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+constexpr int32_t kMargin = 20;
+// The text is wrapped to a width between these, as wide as its longest
+// paragraph allows: short alerts stay small, long ones keep lines readable.
+constexpr int32_t kMinTextWidth = 300;
+constexpr int32_t kMaxTextWidth = 440;
+constexpr int32_t kCaptionGap = 8;
+constexpr int32_t kButtonGap = 20;
+constexpr int32_t kButtonSpacing = 10;
+constexpr int32_t kButtonMinWidth = 88;
+constexpr int32_t kButtonPadding = 16;
+constexpr int kCaptionSize = 15;
+constexpr int kTextSize = 13;
+
+constexpr uint32_t kBackground = 0xFFF2F2F0u;
+constexpr uint32_t kEdge = 0xFF9A9A98u;
+constexpr uint32_t kInk = 0xFF202020u;
+constexpr uint32_t kButtonFace = 0xFFE2E2E0u;
+constexpr uint32_t kButtonPressed = 0xFFC6C6C4u;
+constexpr uint32_t kButtonEdge = 0xFF8A8A88u;
+// The default button, the one Return answers, stands out.
+constexpr uint32_t kDefaultFace = 0xFF2F6DB5u;
+constexpr uint32_t kDefaultPressed = 0xFF22548Cu;
+constexpr uint32_t kDefaultEdge = 0xFF1D4677u;
+constexpr uint32_t kDefaultInk = 0xFFFFFFFFu;
+
+AlertWindow::Watcher& watcher() {
+    static AlertWindow::Watcher w;
+    return w;
+}
+
+int32_t lineHeight(const FontFace& face) {
+    return face.ascent() + face.descent() + face.leading();
+}
+
+int32_t widthOf(const FontFace& face, std::string_view bytes) {
+    return face.textWidth(bytes);
+}
+
+// The paragraphs of a text: its lines as written, ended by CR, LF or CR LF.
+std::vector<std::string_view> paragraphs(std::string_view text) {
+    std::vector<std::string_view> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find_first_of("\r\n", start);
+        out.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return out;
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+}
+
+// One paragraph broken into lines of at most width pixels, at spaces; a
+// word wider than a line is broken where it must be.
+void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t width,
+                   std::vector<std::string>& lines) {
+    std::string line;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+        const size_t space = paragraph.find_first_of(" \t", at);
+        std::string_view word =
+            paragraph.substr(at, space == std::string_view::npos ? space : space - at);
+        at = space == std::string_view::npos ? paragraph.size() : space + 1;
+        if (word.empty()) continue;
+        const std::string joined =
+            line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (widthOf(face, joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        while (word.size() > 1 && widthOf(face, word) > width) {
+            size_t fits = 1;
+            while (fits + 1 < word.size() && widthOf(face, word.substr(0, fits + 1)) <= width)
+                ++fits;
+            lines.emplace_back(word.substr(0, fits));
+            word.remove_prefix(fits);
+        }
+        line = std::string(word);
+    }
+    lines.push_back(line);
+}
+
+std::vector<std::string> wrap(const FontFace& face, std::string_view text, int32_t width) {
+    std::vector<std::string> lines;
+    for (std::string_view paragraph : paragraphs(text))
+        wrapParagraph(face, paragraph, width, lines);
+    return lines;
+}
+
+int32_t widestParagraph(const FontFace& face, std::string_view text) {
+    int32_t widest = 0;
+    for (std::string_view paragraph : paragraphs(text))
+        widest = std::max(widest, widthOf(face, paragraph));
+    return widest;
+}
+
+void setPixel(const PixelBuffer& buffer, int32_t x, int32_t y, uint32_t argb) {
+    if (x >= 0 && y >= 0 && x < buffer.width && y < buffer.height) buffer.row(y)[x] = argb;
+}
+
+} // namespace
+
+std::optional<AlertButton> AlertWindow::show(const AlertRequest& request) {
+    // Unseen windows would wait for an answer that can never come.
+    if (Window::display() != Window::Display::Seen) return std::nullopt;
+    AlertWindow alert(request);
+    if (!alert.open(windows1252ToUtf8(request.caption))) return std::nullopt;
+    return alert.run();
+}
+
+void AlertWindow::setWatcher(Watcher w) {
+    watcher() = std::move(w);
+}
+
+Box AlertWindow::buttonBounds(AlertButton answer) const {
+    for (const Button& b : m_buttons) {
+        if (b.answer == answer) return b.bounds;
+    }
+    return Box{0, 0, 0, 0};
+}
+
+AlertWindow::AlertWindow(const AlertRequest& request) {
+    layOut(request);
+}
+
+AlertWindow::~AlertWindow() {
+    if (m_sdl) SDL_DestroyWindow(m_sdl);
+    // What came for the program while the alert was up goes to it now, in
+    // the order it came.
+    for (SDL_Event& event : m_heldBack)
+        SDL_PushEvent(&event);
+}
+
+void AlertWindow::layOut(const AlertRequest& request) {
+    const char* family = platform_independent::FontName();
+    const FontFace& captionFace = FontFace::find(family, FontFace::kBold, kCaptionSize);
+    const FontFace& textFace = FontFace::find(family, 0, kTextSize);
+
+    switch (request.buttons) {
+    case AlertButtons::Ok:
+        m_buttons = {{"OK", AlertButton::Default, {}}};
+        m_escapeAnswer = AlertButton::Default;
+        break;
+    case AlertButtons::OkCancel:
+        m_buttons = {{"Cancel", AlertButton::Cancel, {}}, {"OK", AlertButton::Default, {}}};
+        m_escapeAnswer = AlertButton::Cancel;
+        break;
+    case AlertButtons::YesNo:
+        m_buttons = {{"No", AlertButton::Cancel, {}}, {"Yes", AlertButton::Default, {}}};
+        m_escapeAnswer = AlertButton::Cancel;
+        break;
+    case AlertButtons::QuitCancel:
+        // Quitting gives something up, so it is never the key's answer.
+        m_buttons = {{"Quit", AlertButton::Default, {}}, {"Cancel", AlertButton::Cancel, {}}};
+        m_escapeAnswer = AlertButton::Cancel;
+        m_returnAnswer = AlertButton::Cancel;
+        break;
+    }
+    const int32_t buttonHeight = lineHeight(textFace) + 12;
+    int32_t buttonsWidth = 0;
+    std::vector<int32_t> buttonWidths;
+    for (const Button& b : m_buttons) {
+        buttonWidths.push_back(
+            std::max(kButtonMinWidth, widthOf(textFace, b.label) + 2 * kButtonPadding));
+        buttonsWidth += buttonWidths.back() + (buttonsWidth > 0 ? kButtonSpacing : 0);
+    }
+
+    const int32_t natural = std::max(widestParagraph(captionFace, request.caption),
+                                     widestParagraph(textFace, request.text));
+    const int32_t textWidth =
+        std::max(std::clamp(natural, kMinTextWidth, kMaxTextWidth), buttonsWidth);
+    m_width = textWidth + 2 * kMargin;
+
+    int32_t y = kMargin;
+    const auto addLines = [&](const FontFace& face, std::string_view text) {
+        for (std::string& bytes : wrap(face, text, textWidth)) {
+            m_lines.push_back(Line{std::move(bytes), &face, y + face.ascent()});
+            y += lineHeight(face);
+        }
+    };
+    addLines(captionFace, request.caption);
+    if (!request.caption.empty() && !request.text.empty()) y += kCaptionGap;
+    addLines(textFace, request.text);
+    m_textBounds =
+        m_lines.empty() ? Box{0, 0, 0, 0} : Box{kMargin, kMargin, kMargin + textWidth, y};
+    if (!m_lines.empty()) y += kButtonGap;
+
+    // Right-aligned in their order, so the default button ends up rightmost.
+    int32_t right = m_width - kMargin;
+    for (size_t i = m_buttons.size(); i-- > 0;) {
+        m_buttons[i].bounds = Box{right - buttonWidths[i], y, right, y + buttonHeight};
+        right -= buttonWidths[i] + kButtonSpacing;
+    }
+    m_height = y + buttonHeight + kMargin;
+
+    m_pixels.assign(static_cast<size_t>(m_width) * m_height, kBackground);
+    m_buffer = PixelBuffer{m_pixels.data(), m_width, m_height, m_width};
+}
+
+bool AlertWindow::open(const std::string& title) {
+    // The window the player was working in, if any, owns the alert: the
+    // desktop keeps the alert above it.
+    SDL_Window* owner = SDL_GetKeyboardFocus();
+    const Box at =
+        Window::centredBounds(m_width, m_height, Window::usableScreenBounds(), Box{0, 0, 0, 0});
+    m_sdl = SDL_CreateWindow(title.c_str(), at.left, at.top, m_width, m_height, SDL_WINDOW_HIDDEN);
+    if (!m_sdl) {
+        std::fprintf(stderr, "Alert: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    m_sdlId = SDL_GetWindowID(m_sdl);
+    if (owner) SDL_SetWindowModalFor(m_sdl, owner);
+    draw();
+    SDL_ShowWindow(m_sdl);
+    SDL_RaiseWindow(m_sdl);
+    // Without a window manager nobody else gives the alert the keyboard.
+    SDL_SetWindowInputFocus(m_sdl);
+    present();
+    return true;
+}
+
+void AlertWindow::draw() {
+    // A thin edge of its own, so that the alert stands out from what lies
+    // beneath also where no window manager draws a frame around it.
+    fillRect(m_buffer, nullptr, Box{0, 0, m_width, m_height}, kEdge);
+    fillRect(m_buffer, nullptr, Box{1, 1, m_width - 1, m_height - 1}, kBackground);
+    for (const Line& line : m_lines)
+        drawText(m_buffer, nullptr, *line.face, kInk, kMargin, line.baseline, line.bytes);
+
+    const FontFace& face = FontFace::find(platform_independent::FontName(), 0, kTextSize);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const Button& b = m_buttons[i];
+        const bool isDefault = b.answer == m_returnAnswer;
+        const bool pressed = m_pressed == static_cast<int>(i) && m_pressedInside;
+        const Box& r = b.bounds;
+        fillRect(m_buffer, nullptr, r, isDefault ? kDefaultEdge : kButtonEdge);
+        const uint32_t fill = isDefault ? (pressed ? kDefaultPressed : kDefaultFace)
+                                        : (pressed ? kButtonPressed : kButtonFace);
+        fillRect(m_buffer, nullptr, Box{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, fill);
+        // Corners taken off, for a button's soft outline.
+        for (const auto& [x, y] :
+             {std::pair{r.left, r.top}, std::pair{r.right - 1, r.top},
+              std::pair{r.left, r.bottom - 1}, std::pair{r.right - 1, r.bottom - 1}})
+            setPixel(m_buffer, x, y, kBackground);
+        const int32_t labelWidth = widthOf(face, b.label);
+        const int32_t x = r.left + (r.right - r.left - labelWidth) / 2;
+        const int32_t baseline =
+            r.top + (r.bottom - r.top - face.ascent() - face.descent()) / 2 + face.ascent();
+        drawText(m_buffer, nullptr, face, isDefault ? kDefaultInk : kInk, x, baseline, b.label);
+    }
+}
+
+void AlertWindow::present() {
+    SDL_Surface* target = SDL_GetWindowSurface(m_sdl);
+    if (!target) {
+        std::fprintf(stderr, "Alert: no pixels for the window: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.data(), m_width, m_height, 32,
+                                                             m_width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source) {
+        std::fprintf(stderr, "Alert: cannot draw the window: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    if (SDL_UpdateWindowSurface(m_sdl) != 0)
+        std::fprintf(stderr, "Alert: cannot show the window: %s\n", SDL_GetError());
+}
+
+std::optional<AlertButton> AlertWindow::run() {
+    // The game may have hidden the pointer or shown a busy one; the alert
+    // wants the plain arrow, and the program gets its own back afterwards.
+    SDL_Cursor* cursor = SDL_GetCursor();
+    const int cursorShown = SDL_ShowCursor(SDL_QUERY);
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+    m_buttonsDownBefore = SDL_GetMouseState(nullptr, nullptr);
+    int keyCount = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&keyCount);
+    m_keysDownBefore.assign(keys, keys + keyCount);
+    if (Watcher w = watcher()) w(*this);
+    std::optional<AlertButton> answer;
+    while (!answer) {
+        SDL_Event event;
+        // The time-out only bounds a wake-up that never came.
+        if (SDL_WaitEventTimeout(&event, 500)) answer = take(event);
+    }
+    SDL_SetCursor(cursor);
+    SDL_ShowCursor(cursorShown);
+    return answer;
+}
+
+int AlertWindow::buttonAt(int32_t x, int32_t y) const {
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const Box& r = m_buttons[i].bounds;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == m_sdlId) {
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                present();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                return m_escapeAnswer;
+            default:
+                break;
+            }
+            return std::nullopt;
+        }
+        // The pixels of the program's windows are all still there: an
+        // uncovered part only needs them on screen again. (A window that has
+        // never been drawn has nothing to show, and SDL says so harmlessly.)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (SDL_Window* other = SDL_GetWindowFromID(event.window.windowID))
+                SDL_UpdateWindowSurface(other);
+        }
+        m_heldBack.push_back(event);
+        return std::nullopt;
+    case SDL_KEYDOWN:
+        // A key held down from before repeats; only a new press answers.
+        if (event.key.windowID != m_sdlId || event.key.repeat) return std::nullopt;
+        switch (event.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return m_returnAnswer;
+        case SDLK_ESCAPE:
+            return m_escapeAnswer;
+        default:
+            return std::nullopt;
+        }
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.windowID == m_sdlId && event.button.button == SDL_BUTTON_LEFT) {
+            m_pressed = buttonAt(event.button.x, event.button.y);
+            m_pressedInside = m_pressed >= 0;
+            if (m_pressed >= 0) {
+                draw();
+                present();
+            }
+        }
+        return std::nullopt;
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID == m_sdlId && m_pressed >= 0) {
+            const bool inside = buttonAt(event.motion.x, event.motion.y) == m_pressed;
+            if (inside != m_pressedInside) {
+                m_pressedInside = inside;
+                draw();
+                present();
+            }
+        }
+        return std::nullopt;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != m_sdlId) {
+            // A press begun in another window before the alert came ends
+            // there, or its button would stay down for it; a release of a
+            // press the alert dropped is dropped too.
+            const uint32_t bit = SDL_BUTTON(event.button.button);
+            if (m_buttonsDownBefore & bit) m_heldBack.push_back(event);
+            m_buttonsDownBefore &= ~bit;
+            return std::nullopt;
+        }
+        if (event.button.button == SDL_BUTTON_LEFT && m_pressed >= 0) {
+            const int pressed = m_pressed;
+            m_pressed = -1;
+            // A press counts where it is let go on the button it began on.
+            if (buttonAt(event.button.x, event.button.y) == pressed)
+                return m_buttons[pressed].answer;
+            draw();
+            present();
+        }
+        return std::nullopt;
+    case SDL_KEYUP: {
+        const size_t key = static_cast<size_t>(event.key.keysym.scancode);
+        if (event.key.windowID != m_sdlId && key < m_keysDownBefore.size() &&
+            m_keysDownBefore[key]) {
+            m_heldBack.push_back(event);
+            m_keysDownBefore[key] = false;
+        }
+        return std::nullopt;
+    }
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_MULTIGESTURE:
+    case SDL_DOLLARGESTURE:
+        // Input that would begin something: the alert is modal.
+        return std::nullopt;
+    case SDL_QUIT:
+        // The system asks the program to end (a signal, the session
+        // closing): the question is put away as Escape would, and the
+        // program then takes the request as ever.
+        m_heldBack.push_back(event);
+        return m_escapeAnswer;
+    default:
+        // The program's own events (its wake-ups among them), devices that
+        // come and go: all wait.
+        m_heldBack.push_back(event);
+        return std::nullopt;
+    }
+}
+
+} // namespace platform

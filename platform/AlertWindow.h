@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/Alert.h"
+#include "platform/Raster.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+class FontFace;
+
+// The alert the program draws itself, for desktops that cannot show a
+// message box of their own (no zenity, no core X fonts): a small window
+// centred on the screen with the caption in bold, the text wrapped below it
+// and the buttons at the bottom right, the default one rightmost and
+// marked. Return answers the default button and Escape the cancel button
+// (the only button when there is no other); a click answers the button
+// clicked; closing the window answers as Escape does, and so does a quit
+// that the system asks of the program (which then quits as ever).
+//
+// It is modal as the desktop's message box is: show runs a loop of its own
+// on the main task until the player answers, and nothing else of the
+// program runs meanwhile (no posted work, no blocking call, no event for
+// the program's windows), so that nothing happens behind an open question.
+// Input meant for the program's other windows is dropped, except the
+// release of a button or key already down when the alert came; that and
+// their other events wait, in order, until the alert is answered. An
+// exposed window is shown again at once from the pixels it already has, so
+// the game's window keeps its picture on screen.
+class AlertWindow {
+public:
+    // Shows the alert and waits for the answer. Nothing where the player
+    // sees no display (Window::display), or when no window can be opened,
+    // with the reason on standard error. Main task.
+    static std::optional<AlertButton> show(const AlertRequest& request);
+
+    // For tests: called on the main task once the alert is first on screen;
+    // it may push SDL events for the alert to take. Null for none.
+    using Watcher = std::function<void(AlertWindow&)>;
+    static void setWatcher(Watcher watcher);
+
+    // What a watcher may look at, in window coordinates.
+    uint32_t sdlId() const { return m_sdlId; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    // The caption's and the text's lines together.
+    Box textBounds() const { return m_textBounds; }
+    // The button that gives answer; empty when the alert has none.
+    Box buttonBounds(AlertButton answer) const;
+    // The pixels as drawn (0xAARRGGBB), before they go to the screen.
+    const PixelBuffer& pixels() const { return m_buffer; }
+
+    AlertWindow(const AlertWindow&) = delete;
+    AlertWindow& operator=(const AlertWindow&) = delete;
+
+private:
+    struct Button {
+        std::string label;
+        AlertButton answer;
+        Box bounds;
+    };
+    struct Line {
+        std::string bytes;
+        const FontFace* face;
+        int32_t baseline;
+    };
+
+    explicit AlertWindow(const AlertRequest& request);
+    ~AlertWindow();
+
+    void layOut(const AlertRequest& request);
+    bool open(const std::string& title);
+    void draw();
+    void present();
+    std::optional<AlertButton> run();
+    std::optional<AlertButton> take(const SDL_Event& event);
+    int buttonAt(int32_t x, int32_t y) const;
+
+    SDL_Window* m_sdl = nullptr;
+    uint32_t m_sdlId = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<Line> m_lines;
+    std::vector<Button> m_buttons;
+    Box m_textBounds{0, 0, 0, 0};
+    AlertButton m_escapeAnswer = AlertButton::Default;
+    // The button Return presses, drawn as the default one.
+    AlertButton m_returnAnswer = AlertButton::Default;
+    // The button under a press that has not been let go, -1 for none, and
+    // whether the pointer is still on it.
+    int m_pressed = -1;
+    bool m_pressedInside = false;
+    std::vector<uint32_t> m_pixels;
+    PixelBuffer m_buffer;
+    // The mouse buttons and keys down when the alert came: their releases
+    // belong to the program.
+    uint32_t m_buttonsDownBefore = 0;
+    std::vector<bool> m_keysDownBefore;
+    // SDL events of the program, held back until the alert is answered.
+    std::vector<SDL_Event> m_heldBack;
+};
+
+} // namespace platform

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+// The canvas's work with files: the gallery's puzzle files and thumbnail
+// pictures and the desktop picture's files are read and written away from
+// the canvas's monitor, so that the render thread's frames go on while the
+// disk is slow; and the desktop picture tells the player where it went
+// when no desktop can be asked to show it.
+#include "CanvasFixture.h"
+
+#include "base/PlatformTestSupport.h"
+#include "jigsaw/screens/CompletedDialog.h"
+#include "platform/DesktopPicture.h"
+#include "platform/Spawner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace canvas_test;
+using jigsaw::GallerySprite;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+namespace fs = std::filesystem;
+using Argv = std::vector<std::string>;
+
+// Records the desktop's programs instead of starting them.
+class RecordingSpawner : public platform::Spawner {
+public:
+    RecordingSpawner() : m_previous(platform::setSpawner(this)) {}
+    ~RecordingSpawner() override { platform::setSpawner(m_previous); }
+
+    void start(const Argv& argv) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        started.push_back(argv);
+    }
+    std::optional<std::string> output(const Argv& argv) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        asked.push_back(argv);
+        return std::string();
+    }
+
+    std::vector<Argv> started;
+    std::vector<Argv> asked;
+
+private:
+    std::mutex m_lock;
+    platform::Spawner* m_previous;
+};
+
+// A home of its own, so that the desktop picture lands in a folder of the
+// test's: $HOME/Pictures, there being no user-dirs file.
+struct PrivateHome {
+    TempFolder home;
+    TempFolder runtime;
+    ScopedEnv homeEnv{"HOME", home.path().c_str()};
+    ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() + "/config").c_str()};
+    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+
+    // The picture written into the pictures folder, or "".
+    std::string picture() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(home.path() + "/Pictures", error))
+            if (entry.path().filename().string().rfind("Pelmaroo.", 0) == 0)
+                return entry.path().string();
+        return "";
+    }
+};
+
+// Holds up the first file operation it is armed for until it is opened,
+// noting the canvas's frame count at that moment. Opened for good when the
+// test ends, whatever happened.
+class Gate {
+public:
+    void arm(std::function<bool(const std::string&)> matches) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_matches = std::move(matches);
+        m_used = false;
+        m_open = false;
+        m_heldAtFrame.store(-1);
+        m_passed.store(false);
+    }
+    void pass(const std::string& what, const sprite::GameCanvas* canvas) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (!m_matches || !m_matches(what) || m_used) return;
+        m_used = true;
+        m_heldAtFrame.store(canvas->frameCounter());
+        // A canvas whose frames wait for this file never lets the test open
+        // the gate: it opens by itself after a while, so that the test
+        // fails instead of hanging.
+        m_opened.wait_for(hold, std::chrono::seconds(30), [this] { return m_open; });
+        m_passed.store(true);
+    }
+    void open() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    int heldAtFrame() const { return m_heldAtFrame.load(); }
+    bool passed() const { return m_passed.load(); }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    std::function<bool(const std::string&)> m_matches;
+    bool m_used = false;
+    bool m_open = false;
+    std::atomic<int> m_heldAtFrame{-1};
+    std::atomic<bool> m_passed{false};
+};
+
+class CanvasFiles : public CanvasFixture {
+public:
+    void SetUp() override {
+        CanvasFixture::SetUp();
+        if (HasFatalFailure()) return;
+        GallerySprite::setFileHook(
+            [this](const lang::String& path) { gate.pass(path.c_str(), canvas); });
+        canvas->beforeDesktopFile = [this](const std::string& folder) {
+            gate.pass(folder, canvas);
+        };
+    }
+    void TearDown() override {
+        gate.open();
+        CanvasFixture::TearDown();
+        GallerySprite::setFileHook(nullptr);
+    }
+
+    // The render and input threads, as the loader starts them.
+    void runThreads() {
+        canvas->setThreadsEnabled(true);
+        canvas->start();
+    }
+    // Serves the main task (the render thread's screen updates wait for
+    // it) until done() holds or a minute has passed.
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            platform::EventLoop::dispatchOne(0.01);
+        }
+        return true;
+    }
+    // A press as the player makes it: queued for the input thread.
+    void queuePress(util::Point p) {
+        lang::TRelease<window::Event> e(event(window::Event::MOUSE_DOWN, p.x, p.y, 0));
+        canvas->setEvent(e);
+    }
+    // A puzzle of one piece, started as the player starts it (so that the
+    // puzzle's leave to become the desktop picture is taken), is whole at
+    // once.
+    void completeAPuzzle() {
+        chooseThumbnail(0);
+        ASSERT_TRUE(canvas->gallery()->getCurThumbnail()->getDesktopPictureAllowed());
+        PieceSprite::setPieceSize(64, 48);
+        PieceSprite::setPuzzleSize(1, 1);
+        press(at(startDialog(), startDialog()->startButton()));
+        ASSERT_EQ(canvas->state(), Canvas::StateCutting);
+        ASSERT_TRUE(canvas->newPuzzle());
+        canvas->startedGame();
+        ASSERT_EQ(canvas->state(), Canvas::StateCompleted);
+        ASSERT_TRUE(completedDialog()->desktopButton()->visible());
+    }
+    jigsaw::CompletedDialog* completedDialog() {
+        return static_cast<jigsaw::CompletedDialog*>(canvas->layer(Canvas::LayerCompleted));
+    }
+
+    Gate gate;
+};
+
+// While the disk holds up a file the gallery or the desktop picture reads
+// or writes, the render thread goes on with its frames. Each case holds up
+// one file and counts the frames made meanwhile.
+TEST_F(CanvasFiles, FramesGoOnWhileAFileIsSlowToCome) {
+    struct Case {
+        const char* name;
+        // Before the threads run.
+        std::function<void(CanvasFiles&)> prepare;
+        // Which file to hold up.
+        std::function<bool(const std::string&)> holds;
+        // With the threads running.
+        std::function<void(CanvasFiles&)> act;
+        // The work is done once the file has come.
+        std::function<bool(CanvasFiles&)> done;
+    };
+    auto in = [](const char* part) {
+        return [part](const std::string& path) { return path.find(part) != std::string::npos; };
+    };
+    const Case cases[] = {
+        {"a tab's category", [](CanvasFiles&) {}, in("/Patterns/"),
+         [](CanvasFiles& t) {
+             GallerySprite* g = t.canvas->gallery();
+             t.queuePress(CanvasFixture::at(g, g->getTab(1)));
+         },
+         [](CanvasFiles& t) {
+             return t.canvas->gallery()->getCurCategory() == 1 && !t.canvas->eventsPending();
+         }},
+        {"a thumbnail's picture", [](CanvasFiles&) {}, in("/Landscapes/"), [](CanvasFiles&) {},
+         [](CanvasFiles& t) {
+             jigsaw::ThumbnailSprite* first = t.canvas->gallery()->getThumbnail(0);
+             return first && first->isImageLoaded();
+         }},
+        {"the gallery after a puzzle", [](CanvasFiles& t) { t.startPuzzle(2, 2); },
+         in("/Landscapes/"), [](CanvasFiles& t) { t.canvas->showGallery(); },
+         [](CanvasFiles& t) {
+             return t.canvas->state() == Canvas::StatePlaying && t.canvas->gallery()->visible();
+         }},
+        {"the desktop picture", [](CanvasFiles& t) { t.completeAPuzzle(); }, in("/Pictures"),
+         [](CanvasFiles& t) {
+             t.queuePress(
+                 CanvasFixture::at(t.completedDialog(), t.completedDialog()->desktopButton()));
+         },
+         [](CanvasFiles& t) { return !t.canvas->eventsPending(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        PrivateHome home;
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+        RecordingSpawner spawner;
+        c.prepare(*this);
+        if (HasFatalFailure()) return;
+        gate.arm(c.holds);
+        runThreads();
+        c.act(*this);
+        ASSERT_TRUE(pumpUntil([&] { return gate.heldAtFrame() >= 0; })) << "the file is read";
+        const int held = gate.heldAtFrame();
+        pumpUntil([&] { return canvas->frameCounter() >= held + 10 || gate.passed(); });
+        EXPECT_GE(canvas->frameCounter() - held, 10) << "frames while the file was held up";
+        EXPECT_FALSE(gate.passed()) << "the file came only when the gate opened by itself";
+        gate.open();
+        EXPECT_TRUE(pumpUntil([&] { return c.done(*this); }));
+        canvas->stop();
+    }
+}
+
+// Quitting waits for the one picture in hand, not for the rest of the page.
+TEST_F(CanvasFiles, AStoppedGalleryEndsWithThePictureInHand) {
+    std::atomic<int> reads{0};
+    gate.arm([&](const std::string&) {
+        ++reads;
+        return true;
+    });
+    GallerySprite* g = canvas->gallery();
+    // The first frame has the reader decode the page; it is held at the
+    // first picture.
+    frames(1);
+    ASSERT_TRUE(pumpUntil([&] { return gate.heldAtFrame() >= 0; }));
+    std::thread stopper([&] { g->stopReading(); });
+    ASSERT_TRUE(pumpUntil([&] { return g->readingStopped(); }));
+    gate.open();
+    stopper.join();
+    EXPECT_EQ(reads.load(), 1);
+    int loaded = 0;
+    for (int i = 0; i < g->getThumbnailCount(); ++i)
+        loaded += g->getThumbnail(i)->isImageLoaded() ? 1 : 0;
+    EXPECT_EQ(loaded, 1);
+    // Nothing is read after the end.
+    frames(1);
+    g->waitForReader();
+    EXPECT_EQ(reads.load(), 1);
+}
+
+// Where no desktop the game knows can be asked, the player is told where
+// the picture was saved; where one can, the desktop is asked and nothing is
+// said.
+TEST_F(CanvasFiles, TheDesktopPictureTellsWhereItIsWhenNoDesktopCanBeAsked) {
+    struct Case {
+        const char* desktop;
+        bool asked;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"X-Cinnamon", false},
+        {"KDE", true},
+        {"ubuntu:GNOME", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop ? c.desktop : "(unset)");
+        rebuild();
+        PrivateHome home;
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        RecordingSpawner spawner;
+        completeAPuzzle();
+        press(at(completedDialog(), completedDialog()->desktopButton()));
+        // The rest of the input thread's event, once the monitor is let go.
+        canvas->processEvent();
+        platform::finishDesktopRequests();
+        const std::string picture = home.picture();
+        ASSERT_FALSE(picture.empty()) << "the picture is saved";
+        EXPECT_EQ(platform::desktopCanBeAsked(), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0].text;
+            ASSERT_FALSE(spawner.asked.empty());
+            // The picture that stays is the last one asked for.
+            EXPECT_NE(spawner.asked.back().back().find(picture), std::string::npos)
+                << spawner.asked.back().back();
+        } else {
+            EXPECT_TRUE(spawner.asked.empty());
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].text,
+                      "The picture was saved as " + picture +
+                          ". Your desktop could not be asked to show it; set it as your desktop "
+                          "picture in your desktop's settings.");
+        }
+    }
+}
+
+} // namespace
