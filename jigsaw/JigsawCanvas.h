@@ -183,7 +183,8 @@ public:
     bool action(window::Event* e) override;
     void nextFrame() override;
     // Until the play clock shows its next second or the tips banner turns;
-    // none while cutting or while the push-away ring grows.
+    // none while cutting, while the push-away ring grows, while returning
+    // to the gallery or while an alert is up.
     int32_t restsFor() override;
     void checkAndStart(int x, int y);
     void showStartDialog();

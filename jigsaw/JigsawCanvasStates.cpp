@@ -248,6 +248,9 @@ int32_t JigsawCanvas::restsFor() {
     auto* ring = static_cast<CircleSprite*>(layer(LayerRing));
     if (s == StateCutting || (ring && ring->visible()) || (s == StatePlaying && m_pieceThread))
         return 0;
+    // The frame step watches for the gallery's category to come in, and
+    // for an alert to go, which nothing else wakes the frames for.
+    if (m_returningToGallery || platform::Alert::upNow() > 0) return 0;
     {
         lang::Lock list(m_messages, lang::Lock::NoRef);
         if (m_messages.size() > 0) return 0;
