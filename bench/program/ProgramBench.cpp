@@ -346,7 +346,10 @@ void BM_ProgramAtRest(benchmark::State& state) {
         while (!fs::exists(ready)) {
             int status = 0;
             if (::waitpid(child, &status, WNOHANG) == child) {
-                state.SkipWithError("the program ended before it came to rest");
+                const std::string why = "the program ended before it came to rest, code " +
+                                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                         : 128 + WTERMSIG(status));
+                state.SkipWithError(why.c_str());
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
