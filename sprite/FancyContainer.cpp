@@ -143,9 +143,12 @@ void FancyContainer::takeIn(SpriteBase& child) {
         }
         child.setHolder(this);
     }
-    // Stepped in the next frame, as every child was when it came.
+    // Stepped in the next frame, as every child was when it came. The
+    // container wakes too: one at rest would not step it, and a child
+    // already awake tells no holder of its changes.
     child.stayAwake();
     m_awake.push_back(&child);
+    wake();
 }
 
 void FancyContainer::letGo(SpriteBase& child) {
