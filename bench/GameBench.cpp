@@ -18,9 +18,10 @@
 //   completes the puzzle (saving the completed record), under one frame. Counters:
 //   pickup_ms (picking the group up), worst_frame_after_ms (the frames of
 //   the slide into place that follow).
-// - BM_GameScatter: scattering the loose pieces, under one frame. Counters:
-//   glide_worst_frame_ms and glide_mean_frame_ms, the ten frames of the
-//   glide that follow.
+// - BM_GameScatter: scattering the loose pieces, under one frame, at 1000
+//   pieces and at 88 and 1200 (the second argument), growing linearly with
+//   them: scatter_us_per_piece stays flat. Counters: glide_worst_frame_ms
+//   and glide_mean_frame_ms, the ten frames of the glide that follow.
 // - BM_GameSave: saving the puzzle in play to the options store (the record
 //   written and synced to disk), under 50 ms. Counter record_bytes.
 // - BM_GameResumeAgainstCut: resuming the saved puzzle up to the first
@@ -40,6 +41,7 @@
 
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/screens/BackgroundSprite.h"
+#include "jigsaw/screens/StartDialog.h"
 #include "lang/ByteArray.h"
 #include "lang/System.h"
 #include "lang/TRelease.h"
@@ -48,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -332,16 +335,42 @@ BENCHMARK(BM_GameDropCompletingGroup)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// Sets the start dialog's grid nearest to pieces, for the cuts that follow.
+void gridNear(GameScene& s, int pieces) {
+    auto* start =
+        static_cast<jigsaw::StartDialog*>(s.canvas->layer(JigsawCanvas::LayerStartDialog));
+    const util::RectangleNM& track = start->track();
+    int best = track.x;
+    int bestCount = 0;
+    for (int x = track.x; x <= track.x + track.width; ++x) {
+        start->piecesFromSlider(x);
+        if (std::abs(GameScene::pieceCount() - pieces) < std::abs(bestCount - pieces)) {
+            best = x;
+            bestCount = GameScene::pieceCount();
+        }
+    }
+    start->piecesFromSlider(best);
+}
+
 void BM_GameScatter(benchmark::State& state) {
-    GameScene* s = freshTable(state);
+    GameScene* s = &sceneRun().scene;
+    // The table is cleared first: its pieces belong to the grid in force.
+    if (s->error.empty()) {
+        s->clearTable();
+        gridNear(*s, int(state.range(1)));
+    }
+    s = freshTable(state);
     if (!s) return;
     double worst = 0;
     double glide = 0;
+    double scatter = 0;
     int frames = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         s->canvas->scatterPieces();
-        state.SetIterationTime(millisecondsSince(start) / 1000.0);
+        const double took = millisecondsSince(start);
+        scatter += took;
+        state.SetIterationTime(took / 1000.0);
         for (int i = 0; i < kGlideFrames; ++i) {
             const Clock::time_point frame = Clock::now();
             s->step();
@@ -354,8 +383,21 @@ void BM_GameScatter(benchmark::State& state) {
     state.counters["glide_worst_frame_ms"] = worst;
     state.counters["glide_mean_frame_ms"] = frames > 0 ? glide / frames : 0;
     state.counters["pieces"] = GameScene::pieceCount();
+    // Flat across the piece counts when scattering grows linearly.
+    state.counters["scatter_us_per_piece"] =
+        1000 * scatter / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
+        GameScene::pieceCount();
+    // The later benchmarks cut the puzzle of the run again.
+    s->clearTable();
+    gridNear(*s, kPieces);
 }
-BENCHMARK(BM_GameScatter)->Arg(0)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameScatter)
+    ->Args({0, kPieces})
+    ->Args({0, 88})
+    ->Args({0, 1200})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GameSave(benchmark::State& state) {
     GameScene* s = freshTable(state);

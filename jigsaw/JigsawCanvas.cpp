@@ -92,6 +92,8 @@ void JigsawCanvas::tellPlayer(const lang::String& text) {
     m_messages.addElement(new lang::String(text));
     // addElement took its own reference.
     static_cast<lang::String*>(m_messages.elementAt(m_messages.size() - 1))->release();
+    // Shown after the next frame.
+    wakeFrames();
 }
 
 void JigsawCanvas::showPendingMessages() {

@@ -182,6 +182,10 @@ public:
     bool mouseUp(window::Event* e, int x, int y) override;
     bool action(window::Event* e) override;
     void nextFrame() override;
+    // Until the play clock shows its next second or the tips banner turns;
+    // none while cutting, while the push-away ring grows, while returning
+    // to the gallery or while an alert is up.
+    int32_t restsFor() override;
     void checkAndStart(int x, int y);
     void showStartDialog();
     void removePreview();
@@ -293,7 +297,13 @@ protected:
 private:
     enum class PictureSource { ReadFile, Refit };
 
-    void setState(StateT s) { m_state.store(s, std::memory_order_release); }
+    void setState(StateT s) {
+        m_state.store(s, std::memory_order_release);
+        // The frame step does the work of some states (the cut's progress).
+        wakeFrames();
+    }
+    // Whether the frame step counts the time of play (and steps the tips).
+    bool playClockRuns();
     bool layOutPicture(int a, int b, PictureSource source);
     void showProgress(int percent);
     // The options key of the gallery's current puzzle: "folder:file.jig",

@@ -27,6 +27,7 @@
 #include "window/Image.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace jigsaw {
 
@@ -220,8 +221,10 @@ bool JigsawCanvas::newPuzzle() {
         if (i != j) std::swap(order[i], order[j]);
     }
     Lock canvas(*this, Lock::NoRef);
+    std::vector<sprite::SpriteBase*> shuffled(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        m_table->add(static_cast<PieceSprite*>(m_pieces.elementAt(order[i])));
+        shuffled[static_cast<size_t>(i)] = static_cast<PieceSprite*>(m_pieces.elementAt(order[i]));
+    m_table->addAll(shuffled);
     m_percent.store(100, std::memory_order_release);
     return true;
 }
@@ -343,8 +346,10 @@ void JigsawCanvas::finishPieceThread() {
 
 void JigsawCanvas::removePieces() {
     Lock canvas(*this, Lock::NoRef);
+    std::vector<sprite::SpriteBase*> all(static_cast<size_t>(m_pieces.size()));
     for (int i = 0; i < m_pieces.size(); ++i)
-        m_table->remove(static_cast<PieceSprite*>(m_pieces.elementAt(i)));
+        all[static_cast<size_t>(i)] = static_cast<PieceSprite*>(m_pieces.elementAt(i));
+    m_table->removeAll(all);
     m_pieces.removeAllElements();
     m_carried = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "window/Event.h"
 
 #include <cmath>
+#include <vector>
 
 namespace jigsaw {
 
@@ -240,15 +241,17 @@ bool JigsawCanvas::keyDown(window::Event* e, int key) {
 
 void JigsawCanvas::showEdges(bool on) {
     Lock canvas(*this, Lock::NoRef);
+    std::vector<sprite::SpriteBase*> shown;
     for (int i = 0; i < m_pieces.size(); ++i) {
         auto* piece = static_cast<PieceSprite*>(m_pieces.elementAt(i));
         if (on) {
             if (!piece->isEdgePiece() && !piece->isConnectedToEdge()) piece->show(false);
         } else if (!piece->visible()) {
             piece->show(true);
-            m_table->add(piece);
+            shown.push_back(piece);
         }
     }
+    m_table->addAll(shown);
     m_edgesOnly.store(on, std::memory_order_release);
     if (m_menu) m_menu->setItem(3, on ? 1 : 0, 0);
     keepGadgetsInFront();
@@ -281,10 +284,13 @@ void JigsawCanvas::scatterPieces() {
         const int y = static_cast<int>(lang::Math::random() * h);
         placeLoosePiece(*piece, x, y, piece->getHalfHeight() / 2);
     }
+    // Half of them to the top, in one pass over the table's list.
+    std::vector<sprite::SpriteBase*> lifted;
     for (int i = 0; i < n / 2; ++i) {
         auto* piece = static_cast<PieceSprite*>(m_pieces.elementAt(i));
-        if (!piece->isConnected()) m_table->add(piece);
+        if (!piece->isConnected()) lifted.push_back(piece);
     }
+    m_table->addAll(lifted);
     keepGadgetsInFront();
 }
 

@@ -26,6 +26,9 @@
 #include "util/RectangleNM.h"
 #include "window/Event.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace jigsaw {
 
 using lang::Lock;
@@ -212,8 +215,7 @@ void JigsawCanvas::nextFrame() {
             }
             m_percent.store(percent, std::memory_order_release);
             showProgress(percent);
-        } else if (!completed() && !isPaused() && !layerShown(LayerGallery) &&
-                   !layerShown(LayerStartDialog) && !layerShown(LayerRestartDialog)) {
+        } else if (playClockRuns()) {
             // Differences of the clock stay right across its wrap.
             const int32_t step =
                 alertBetween ? 0
@@ -233,6 +235,35 @@ void JigsawCanvas::nextFrame() {
         GameCanvas::nextFrame();
     }
     showPendingMessages();
+}
+
+bool JigsawCanvas::playClockRuns() {
+    return !completed() && !isPaused() && !layerShown(LayerGallery) &&
+           !layerShown(LayerStartDialog) && !layerShown(LayerRestartDialog);
+}
+
+int32_t JigsawCanvas::restsFor() {
+    Lock canvas(*this, Lock::NoRef);
+    const StateT s = state();
+    auto* ring = static_cast<CircleSprite*>(layer(LayerRing));
+    if (s == StateCutting || (ring && ring->visible()) || (s == StatePlaying && m_pieceThread))
+        return 0;
+    // The frame step watches for the gallery's category to come in, and
+    // for an alert to go, which nothing else wakes the frames for.
+    if (m_returningToGallery || platform::Alert::upNow() > 0) return 0;
+    {
+        lang::Lock list(m_messages, lang::Lock::NoRef);
+        if (m_messages.size() > 0) return 0;
+    }
+    if (!playClockRuns()) return GameCanvas::restsFor();
+    const int32_t now = lang::System::currentTimeMillis();
+    const int64_t since =
+        static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastFrameTime.load());
+    const int64_t elapsed = m_elapsed.load(std::memory_order_acquire) + since;
+    // A little past the second, so that the frame finds it come.
+    int64_t quiet = 1000 - elapsed % 1000 + 2;
+    if (m_tips) quiet = std::min(quiet, m_tips->msUntilTurn());
+    return static_cast<int32_t>(std::clamp<int64_t>(quiet, 0, GameCanvas::restsFor()));
 }
 
 void JigsawCanvas::showProgress(int percent) {

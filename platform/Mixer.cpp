@@ -303,6 +303,7 @@ int Mixer::play(int channel, SoundId id) {
         resetStream(*s);
         s->channelIndex = index;
     }
+    m_soundWake.notify_all();
     return static_cast<int>((c.generation << kIndexBits) | static_cast<uint32_t>(index));
 }
 
@@ -328,6 +329,7 @@ bool Mixer::setPaused(int channel, bool paused) {
     Channel* c = channelFor(channel);
     if (!c || !c->sound) return false;
     c->paused = paused;
+    if (!paused) m_soundWake.notify_all();
     return true;
 }
 
@@ -385,7 +387,9 @@ bool Mixer::playModule(SoundId id) {
     Sound* s = findModule(id);
     if (!s) return false;
     s->modulePaused = false;
-    return s->module->start(m_mixRate);
+    const bool started = s->module->start(m_mixRate);
+    m_soundWake.notify_all();
+    return started;
 }
 
 bool Mixer::stopModule(SoundId id) {
@@ -402,6 +406,7 @@ bool Mixer::setModulePaused(SoundId id, bool paused) {
     Sound* s = findModule(id);
     if (!s || !s->module->playing()) return false;
     s->modulePaused = paused;
+    if (!paused) m_soundWake.notify_all();
     return true;
 }
 
@@ -546,6 +551,29 @@ void Mixer::mix(int16_t* out, int frames) {
         const long v = std::lrint(m_accumulator[k] * 32768.0f);
         out[k] = static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
     }
+}
+
+bool Mixer::sounding() const {
+    for (const Channel& c : m_channels)
+        if (c.sound && !c.paused) return true;
+    for (const auto& entry : m_sounds) {
+        const Sound& s = *entry.second;
+        if (s.type == Sound::Type::Module && s.module->playing() && !s.modulePaused) return true;
+    }
+    return false;
+}
+
+bool Mixer::waitForSound() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_stopWaiting || sounding()) return false;
+    m_soundWake.wait(lock, [&] { return m_stopWaiting || sounding(); });
+    return true;
+}
+
+void Mixer::stopWaiting() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopWaiting = true;
+    m_soundWake.notify_all();
 }
 
 } // namespace platform

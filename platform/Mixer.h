@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -119,6 +120,11 @@ public:
     // Mixes the next frames stereo frames into out (2 x frames values),
     // advancing every playing channel and module.
     void mix(int16_t* out, int frames);
+    // For an output's thread, before a mix: waits while nothing plays (no
+    // channel or module playing unpaused), so that a silent game wakes no
+    // thread; answers whether it waited. After stopWaiting no call waits.
+    bool waitForSound();
+    void stopWaiting();
 
 private:
     struct Sound;
@@ -145,6 +151,8 @@ private:
     bool fillStream(Sound& stream, int64_t frame);
     bool frameAt(Channel& channel, int64_t frame, float* out);
     void mixChannel(int index, int frames);
+    // Under m_mutex: whether a mix now would make any sound.
+    bool sounding() const;
 
     const int m_mixRate;
     mutable std::mutex m_mutex;
@@ -155,6 +163,9 @@ private:
     uint64_t m_serial = 0;
     std::vector<float> m_accumulator;
     std::vector<int16_t> m_moduleBuffer;
+    // Told under m_mutex whenever something starts or resumes.
+    std::condition_variable m_soundWake;
+    bool m_stopWaiting = false;
 };
 
 } // namespace platform

@@ -43,7 +43,12 @@ Kit& kit() {
 }
 
 void deviceCallback(void* userdata, Uint8* stream, int length) {
-    static_cast<Mixer*>(userdata)->mix(reinterpret_cast<int16_t*>(stream), length / 4);
+    auto* mixer = static_cast<Mixer*>(userdata);
+    // Silence needs no buffers: the device's thread sleeps until a sound
+    // starts instead of waking for every buffer (the device plays silence
+    // meanwhile).
+    mixer->waitForSound();
+    mixer->mix(reinterpret_cast<int16_t*>(stream), length / 4);
 }
 
 int bufferFramesFor(int mixRate, int bufferMs) {
@@ -90,6 +95,8 @@ void startSilent(Kit& k, int mixRate, int bufferFrames) {
         std::unique_lock<std::mutex> lock(k.silentMutex);
         while (!k.silentStop) {
             lock.unlock();
+            // Time runs on from when a sound starts after a silence.
+            if (mixer->waitForSound()) next = Clock::now();
             mixer->mix(scratch.data(), bufferFrames);
             lock.lock();
             next += period;
@@ -102,6 +109,8 @@ void startSilent(Kit& k, int mixRate, int bufferFrames) {
 }
 
 void closeLocked(Kit& k) {
+    // An output's thread waiting for a sound goes on, and finds the close.
+    if (k.mixer) k.mixer->stopWaiting();
     if (k.device != 0) {
         // Waits for a callback in progress, so the mixer is free afterwards.
         SDL_CloseAudioDevice(k.device);

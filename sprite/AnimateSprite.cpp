@@ -140,28 +140,34 @@ void AnimateSprite::setFrameStep(int step, bool looping) {
     m_frameStep = step;
     m_looping = looping;
     if ((!looping || m_loops > 0) && !m_pingPong) m_animating = true;
+    wake();
 }
 
 void AnimateSprite::setFrameRate(int rate, int extra) {
     m_rate = rate;
     m_rateExtra = extra;
+    wake();
 }
 
 void AnimateSprite::setLoops(int n) {
     m_loops = n;
+    wake();
 }
 
 void AnimateSprite::setLoopDelay(int d) {
     m_loopDelay = d;
+    wake();
 }
 
 void AnimateSprite::setPingPong(bool on) {
     m_pingPong = on;
     m_animating = false;
+    wake();
 }
 
 void AnimateSprite::setPaused(bool p) {
     m_paused = p;
+    wake();
 }
 
 bool AnimateSprite::Animating() const {
@@ -173,6 +179,7 @@ void AnimateSprite::setNotify(window::Component* component, lang::Object* arg) {
     if (m_notifyArg) m_notifyArg->release();
     m_notify = component;
     m_notifyArg = arg;
+    wake();
 }
 
 void AnimateSprite::setPosition(int x, int y) {
@@ -185,6 +192,8 @@ void AnimateSprite::forcePosition(int x, int y) {
     Sprite::forcePosition(x, y);
     m_destX = x;
     m_destY = y;
+    // A glide under way ends here, and with it what is to be told.
+    wake();
 }
 
 void AnimateSprite::movePosition(int dx, int dy) {
@@ -198,6 +207,7 @@ void AnimateSprite::setDestination(int x, int y, int steps) {
     m_destX = x;
     m_destY = y;
     m_steps = steps;
+    wake();
 }
 
 void AnimateSprite::setAlphaDestination(int alpha, int steps) {
@@ -205,6 +215,7 @@ void AnimateSprite::setAlphaDestination(int alpha, int steps) {
     m_alphaDest = alpha;
     if (steps != -1) m_alphaSteps = steps;
     if (m_alphaSteps == 0) m_alphaSteps = 1;
+    wake();
 }
 
 void AnimateSprite::setColorBalance(int alpha, int red, int green, int blue) {
@@ -300,6 +311,12 @@ void AnimateSprite::pastEnd(int t, bool forwards) {
         m_frame -= m_frameStep;
         m_frameStep = 0;
     }
+}
+
+bool AnimateSprite::atRest() {
+    const int curAlpha = m_fancy ? m_fancy->getAlphaBalance() : m_alphaDest;
+    return !m_paused && m_frameStep == 0 && !m_animating && m_x == m_destX && m_y == m_destY &&
+           m_steps <= 0 && m_alphaSteps <= 0 && curAlpha == m_alphaDest && Sprite::atRest();
 }
 
 bool AnimateSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {

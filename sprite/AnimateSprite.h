@@ -20,7 +20,8 @@ namespace sprite {
 //
 // Threads: the setters run on the input thread or the main task, nextFrame
 // on the render thread; like Sprite's, the fields are plain, and only the
-// dirty rectangle is locked. The event is delivered on the render thread
+// dirty rectangle is locked. Every setter of what nextFrame reads wakes the
+// sprite (SpriteBase), after the change. The event is delivered on the render thread
 // from inside nextFrame, so the receiver's action must not wait for the
 // main task.
 class AnimateSprite : public Sprite {
@@ -36,6 +37,9 @@ public:
     void setPosition(int x, int y) override;
     void forcePosition(int x, int y) override;
     void movePosition(int dx, int dy) override;
+    // Also nothing due, at the destination and at the alpha target, no
+    // finish to tell and not paused (a paused sprite counts its frames).
+    bool atRest() override;
     Sprite* copy() override;
     void setImage(window::Image* img) override;
     bool hittestImage(int px, int py) override;

@@ -13,6 +13,11 @@
 #include "window/GraphicsI.h"
 #include "window/Image.h"
 
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+
 namespace sprite {
 
 // Enters "FancyContainer" into the class registry for the program's whole run.
@@ -24,6 +29,25 @@ namespace {
 Sprite* asSprite(lang::Object* child) {
     return static_cast<Sprite*>(static_cast<SpriteBase*>(child));
 }
+
+// References held for the length of an operation.
+class Held {
+public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        for (lang::Object* o : m_objects)
+            o->release();
+    }
+    void add(lang::Object* o) {
+        o->addRef();
+        m_objects.push_back(o);
+    }
+
+private:
+    std::vector<lang::Object*> m_objects;
+};
 
 } // namespace
 
@@ -39,9 +63,15 @@ FancyContainer::FancyContainer(int w, int h) {
     setupImage();
 }
 
-// Members go in reverse order: the dirty area, then the children (the list
-// drops its references), then the Sprite parts with any cache image.
-FancyContainer::~FancyContainer() = default;
+// Members go in reverse order after this: the dirty area, then the children
+// (the list drops its references), then the Sprite parts with any cache
+// image.
+FancyContainer::~FancyContainer() {
+    for (int i = 0; i < m_children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+        if (child && child->holder() == this) child->setHolder(nullptr);
+    }
+}
 
 bool FancyContainer::typeof(const char* name) const {
     return strcmpi(name, "FancyContainer") == 0 || Sprite::typeof(name);
@@ -101,6 +131,31 @@ void FancyContainer::refreshChild(SpriteBase* child) {
     refresh(area);
 }
 
+void FancyContainer::takeIn(SpriteBase& child) {
+    listChanged();
+    SpriteHolder* before = child.holder();
+    if (before != this) {
+        if (before) {
+            // Held elsewhere as well: from now on both step it in every
+            // frame, and the other learns so from this wake.
+            child.setManyHolders();
+            before->childWoke(child);
+        }
+        child.setHolder(this);
+    }
+    // Stepped in the next frame, as every child was when it came. The
+    // container wakes too: one at rest would not step it, and a child
+    // already awake tells no holder of its changes.
+    child.stayAwake();
+    m_awake.push_back(&child);
+    wake();
+}
+
+void FancyContainer::letGo(SpriteBase& child) {
+    listChanged();
+    if (child.holder() == this) child.setHolder(nullptr);
+}
+
 int FancyContainer::add(SpriteBase* child) {
     if (!child || !child->typeof(Sprite::type())) return 0;
     lang::TRelease<SpriteBase> hold(child);
@@ -109,6 +164,7 @@ int FancyContainer::add(SpriteBase* child) {
         lang::Lock lock(m_children, lang::Lock::NoRef);
         m_children.removeElement(child);
         m_children.addElement(child);
+        takeIn(*child);
     }
     refreshChild(child);
     return 1;
@@ -122,6 +178,7 @@ int FancyContainer::add(SpriteBase* child, SpriteBase* after) {
     m_children.removeElement(child);
     const int index = after ? m_children.indexOf(after) + 1 : 0;
     m_children.insertElementAt(child, index);
+    takeIn(*child);
     refreshChild(child);
     return 1;
 }
@@ -132,8 +189,76 @@ int FancyContainer::remove(SpriteBase* child) {
     if (m_children.contains(child)) {
         refreshChild(child);
         m_children.removeElement(child);
+        letGo(*child);
     }
     return 1;
+}
+
+void FancyContainer::reorder(const std::vector<SpriteBase*>& order) {
+    // Each slot that changes drops its old element's reference before that
+    // element has its new slot: every one is held meanwhile.
+    for (SpriteBase* child : order)
+        child->addRef();
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (i < m_children.size() && m_children.elementAtUnsafe(i) == order[i]) continue;
+        m_children.setElementAt(order[i], i);
+    }
+    m_children.setSize(static_cast<int>(order.size()));
+    for (SpriteBase* child : order)
+        child->release();
+    listChanged();
+}
+
+void FancyContainer::addAll(const std::vector<SpriteBase*>& children) {
+    Held held;
+    std::vector<SpriteBase*> moved;
+    std::unordered_set<SpriteBase*> moving;
+    moved.reserve(children.size());
+    // One add after another leaves each child where its last add put it.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        SpriteBase* child = *it;
+        if (!child || !child->typeof(Sprite::type()) || !moving.insert(child).second) continue;
+        held.add(child);
+        moved.push_back(child);
+    }
+    std::reverse(moved.begin(), moved.end());
+    {
+        lang::Lock lock(m_children, lang::Lock::NoRef);
+        std::vector<SpriteBase*> order;
+        order.reserve(static_cast<size_t>(m_children.size()) + moved.size());
+        for (int i = 0; i < m_children.size(); ++i) {
+            auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+            if (!moving.count(child)) order.push_back(child);
+        }
+        order.insert(order.end(), moved.begin(), moved.end());
+        reorder(order);
+        for (SpriteBase* child : moved)
+            takeIn(*child);
+    }
+    for (SpriteBase* child : moved)
+        refreshChild(child);
+}
+
+void FancyContainer::removeAll(const std::vector<SpriteBase*>& children) {
+    std::unordered_set<SpriteBase*> leaving;
+    for (SpriteBase* child : children)
+        if (child && child->typeof(Sprite::type())) leaving.insert(child);
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    std::vector<SpriteBase*> order;
+    Held gone;
+    order.reserve(static_cast<size_t>(m_children.size()));
+    for (int i = 0; i < m_children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
+        if (!leaving.count(child)) {
+            order.push_back(child);
+            continue;
+        }
+        refreshChild(child);
+        // Released after the list has let it go, as remove leaves it.
+        gone.add(child);
+        letGo(*child);
+    }
+    reorder(order);
 }
 
 SpriteBase* FancyContainer::elementAt(int i) {
@@ -207,20 +332,7 @@ bool FancyContainer::nextFrame(int time, util::RectangleNM& rect, util::Region& 
     bool changed = false;
     {
         lang::Lock lock(m_children, lang::Lock::NoRef);
-        util::RectangleNM tmp;
-        for (int i = 0; i < m_children.size(); ++i) {
-            auto* child = static_cast<SpriteBase*>(m_children.elementAtUnsafe(i));
-            if (!child) continue;
-            tmp.reshape(0, 0, 0, 0);
-            if (!child->nextFrame(time, tmp, childRegion)) continue;
-            tmp.intersect(bounds);
-            if (tmp.width <= 0) continue;
-            changed = true;
-            if (m_visibleNow) {
-                tmp.move(m_x, m_y);
-                addToRect(rect, tmp);
-            }
-        }
+        changed = stepChildren(time, bounds, rect, childRegion);
     }
     if (changed) {
         // Children that changed most of the container (every piece of a
@@ -247,6 +359,125 @@ bool FancyContainer::nextFrame(int time, util::RectangleNM& rect, util::Region& 
         }
     }
     return result;
+}
+
+bool FancyContainer::atRest() {
+    if (m_fadingIn || m_fadingOut || !Sprite::atRest()) return false;
+    if (m_wokenPending.load(std::memory_order_acquire)) return false;
+    lang::Lock lock(m_children, lang::Lock::NoRef);
+    return m_awake.empty();
+}
+
+void FancyContainer::childWoke(SpriteBase& child) {
+    {
+        std::lock_guard<std::mutex> lock(m_wokenLock);
+        m_woken.push_back(&child);
+    }
+    m_wokenPending.store(true, std::memory_order_release);
+    wake();
+}
+
+void FancyContainer::takeWoken(std::vector<SpriteBase*>& into) {
+    if (!m_wokenPending.exchange(false, std::memory_order_acq_rel)) return;
+    std::lock_guard<std::mutex> lock(m_wokenLock);
+    into.insert(into.end(), m_woken.begin(), m_woken.end());
+    m_woken.clear();
+}
+
+void FancyContainer::listChanged() {
+    m_placesValid = false;
+    ++m_listChanges;
+}
+
+int FancyContainer::placeOf(SpriteBase* child) {
+    if (!m_placesValid) {
+        m_places.clear();
+        m_places.reserve(static_cast<size_t>(m_children.size()));
+        for (int i = 0; i < m_children.size(); ++i)
+            if (lang::Object* c = m_children.elementAtUnsafe(i)) m_places[c] = i;
+        m_placesValid = true;
+    }
+    const auto it = m_places.find(child);
+    return it == m_places.end() ? -1 : it->second;
+}
+
+// The children that are awake are stepped in list order, as a walk over
+// the whole list would step them: one woken by an earlier child's step
+// (an event handler's show) is stepped in the same frame when it comes
+// later in the list, and in the next one otherwise.
+bool FancyContainer::stepChildren(int time, const util::RectangleNM& bounds,
+                                  util::RectangleNM& rect, util::Region& childRegion) {
+    using Due = std::pair<int, SpriteBase*>;
+    std::vector<SpriteBase*> taken;
+    taken.swap(m_awake);
+    takeWoken(taken);
+    if (taken.empty()) return false;
+    std::vector<Due> due;
+    due.reserve(taken.size());
+    // Children gone from the list since they woke drop out here, found by
+    // their address alone: one may be gone for good.
+    auto schedule = [&](SpriteBase* child, std::vector<Due>& into) {
+        const int place = placeOf(child);
+        if (place >= 0) into.emplace_back(place, child);
+    };
+    for (SpriteBase* child : taken)
+        schedule(child, due);
+    std::make_heap(due.begin(), due.end(), std::greater<>());
+
+    const uint32_t listAsScheduled = m_listChanges;
+    bool changed = false;
+    std::vector<SpriteBase*> stillAwake;
+    std::vector<Due> woken;
+    util::RectangleNM tmp;
+    SpriteBase* last = nullptr;
+    int lastPlace = -1;
+    while (!due.empty()) {
+        std::pop_heap(due.begin(), due.end(), std::greater<>());
+        auto [place, child] = due.back();
+        due.pop_back();
+        // A child both kept and woken comes twice, one after the other.
+        if (child == last) continue;
+        // A step that changed the list (an event handler, on this thread)
+        // may have let a child still to come go for good.
+        if (m_listChanges != listAsScheduled && placeOf(child) < 0) continue;
+        last = child;
+        lastPlace = place;
+        tmp.reshape(0, 0, 0, 0);
+        const bool reported = child->nextFrame(time, tmp, childRegion);
+        if (reported) {
+            tmp.intersect(bounds);
+            if (tmp.width > 0) {
+                changed = true;
+                if (m_visibleNow) {
+                    tmp.move(m_x, m_y);
+                    addToRect(rect, tmp);
+                }
+            }
+        }
+        // One that reported is stepped once more: a class that marks
+        // itself in its step then goes on as long as it marks.
+        if (reported || child->manyHolders() || !child->settle()) stillAwake.push_back(child);
+        if (m_wokenPending.load(std::memory_order_acquire)) {
+            std::vector<SpriteBase*> more;
+            takeWoken(more);
+            woken.clear();
+            for (SpriteBase* w : more)
+                schedule(w, woken);
+            for (const Due& d : woken) {
+                if (d.first > lastPlace) {
+                    due.push_back(d);
+                    std::push_heap(due.begin(), due.end(), std::greater<>());
+                } else {
+                    stillAwake.push_back(d.second);
+                }
+            }
+        }
+    }
+    // Children added by a step (on this thread, the lock being recursive)
+    // joined the list meanwhile.
+    stillAwake.insert(stillAwake.end(), m_awake.begin(), m_awake.end());
+    m_awake.swap(stillAwake);
+    return changed;
 }
 
 void FancyContainer::drawChildSprites(window::Graphics* g, util::Region* region) {

@@ -5,7 +5,11 @@
 #include "util/Region.h"
 #include "util/Vector.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace window {
 class Color;
@@ -19,13 +23,19 @@ class DataLoader;
 // A sprite holding child sprites in its own coordinates and drawing them,
 // first child at the bottom, inside its own rectangle. Containers nest.
 //
+// A frame steps only the children that are awake (SpriteBase): those that
+// changed, animate or were added since they last came to rest, in list
+// order, so that a table at rest costs nothing per piece.
+//
 // Threads: children are added and removed on the input thread and the main
 // task while the render thread steps them. The monitor of m_children
-// (recursive) guards the list and m_localDirty, which refresh marks on any
-// thread and nextFrame on the render thread; it comes after the canvas and
-// dirty-region locks and before any sprite's dirty lock, so refresh may run
-// under it. Drawing runs on the main task only; m_redrawArea belongs to it
-// and is set under the child-list lock.
+// (recursive) guards the list, m_localDirty, which refresh marks on any
+// thread and nextFrame on the render thread, and the children to step and
+// their places; it comes after the canvas and dirty-region locks and before
+// any sprite's dirty lock, so refresh may run under it. Children woken on
+// any thread are queued under m_wokenLock, a leaf. Drawing runs on the main
+// task only; m_redrawArea belongs to it and is set under the child-list
+// lock.
 class FancyContainer : public Sprite {
 public:
     FancyContainer();
@@ -38,6 +48,9 @@ public:
     bool init(window::ImageArray& images, lang::IntArray& ints) override;
     void drawSprite(window::Graphics& g) override;
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also no child awake and no fade.
+    bool atRest() override;
+    void childWoke(SpriteBase& child) override;
     // Passed on to every child; the container itself stays as it is.
     void setColorBalance(int alpha, int red, int green, int blue) override;
 
@@ -57,6 +70,11 @@ public:
     // not a child.
     int add(SpriteBase* child, SpriteBase* after);
     int remove(SpriteBase* child);
+    // As add(child) for each of children in turn (a child already present
+    // moves to the top), in one pass over the list.
+    void addAll(const std::vector<SpriteBase*>& children);
+    // As remove(child) for each of children, in one pass over the list.
+    void removeAll(const std::vector<SpriteBase*>& children);
     // No reference is added; null when out of range.
     SpriteBase* elementAt(int i);
     int getChildCount();
@@ -99,6 +117,23 @@ protected:
 
 private:
     void refreshChild(SpriteBase* child);
+    // Under the child-list lock: child came into the list, or left it.
+    void takeIn(SpriteBase& child);
+    void letGo(SpriteBase& child);
+    // Under the child-list lock: the list changed.
+    void listChanged();
+    // Under the child-list lock: the children's places in the list, -1 for
+    // one that is not there.
+    int placeOf(SpriteBase* child);
+    // Under the child-list lock: steps the children that are awake, as
+    // nextFrame describes; answers whether any reported an area inside
+    // bounds.
+    bool stepChildren(int time, const util::RectangleNM& bounds, util::RectangleNM& rect,
+                      util::Region& childRegion);
+    // Takes the woken children over.
+    void takeWoken(std::vector<SpriteBase*>& into);
+    // Replaces the list by order, whose entries are all children.
+    void reorder(const std::vector<SpriteBase*>& order);
     void drawCached(window::Graphics& g);
     // The background over the part of (0, 0, width, height) in area, local.
     void fillBackground(window::Graphics& g, util::Region& area);
@@ -109,6 +144,17 @@ private:
     // The area of the drawChildSprites call in progress, local; null
     // outside one.
     util::Region* m_redrawArea = nullptr;
+    // The children to step in the next frame. No references: an entry is
+    // only ever looked up in m_places before it is used.
+    std::vector<SpriteBase*> m_awake;
+    // Each child's place in the list, made afresh after the list changed.
+    std::unordered_map<const lang::Object*, int> m_places;
+    bool m_placesValid = false;
+    uint32_t m_listChanges = 0;
+    // Children woken since the last frame, as m_awake; m_wokenLock.
+    std::mutex m_wokenLock;
+    std::vector<SpriteBase*> m_woken;
+    std::atomic<bool> m_wokenPending{false};
 };
 
 } // namespace sprite

@@ -27,6 +27,7 @@
 #include "window/Image.h"
 #include "window/ImageArray.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -163,17 +164,66 @@ void GameCanvas::InitCanvas(const lang::String& baseFolder, User* user, const la
 void GameCanvas::nextFrame() {
     Lock canvas(*this, Lock::NoRef);
     Lock region(m_dirtyRegion, Lock::NoRef);
+    {
+        std::lock_guard<std::mutex> rest(m_restLock);
+        m_wakesAtFrame = m_wakes;
+    }
     const int32_t time = m_frameCounter.load(std::memory_order_relaxed);
+    bool restful = true;
     for (int i = 0; i < m_layers.length; ++i) {
         SpriteBase* layer = m_layers[i];
         if (!layer) continue;
+        // A layer held by a container as well wakes that one: the frames
+        // then never rest.
+        if (!layer->holder()) layer->setHolder(this);
         m_frameRect.reshape(0, 0, 0, 0);
         if (layer->nextFrame(time, m_frameRect, m_dirtyRegion)) {
             m_updatePending.store(true, std::memory_order_release);
             Sprite::addToRect(m_dirtyRect, m_frameRect);
+            restful = false;
+        } else if (layer->holder() != this || !layer->settle()) {
+            restful = false;
         }
     }
     m_frameCounter.store(time + 1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> rest(m_restLock);
+    m_restful = restful;
+}
+
+int32_t GameCanvas::restsFor() {
+    return std::numeric_limits<int32_t>::max();
+}
+
+void GameCanvas::childWoke(SpriteBase&) {
+    wakeFrames();
+}
+
+void GameCanvas::wakeFrames() {
+    {
+        std::lock_guard<std::mutex> rest(m_restLock);
+        ++m_wakes;
+    }
+    m_restWake.notify_all();
+}
+
+int32_t GameCanvas::rest(int32_t longest) {
+    std::unique_lock<std::mutex> lock(m_restLock);
+    if (!m_restful || m_wakes != m_wakesAtFrame || longest <= 0 ||
+        m_updatePending.load(std::memory_order_acquire))
+        return 0;
+    const int32_t start = timeGetTime();
+    m_restWake.wait_for(lock, std::chrono::milliseconds(longest),
+                        [&] { return m_wakes != m_wakesAtFrame; });
+    // The clock wraps: the difference is taken modulo 2^32.
+    const auto rested =
+        static_cast<int32_t>(static_cast<uint32_t>(timeGetTime()) - static_cast<uint32_t>(start));
+    return std::max(rested, 1);
+}
+
+void GameCanvas::skipFrames(int32_t n) {
+    if (n <= 0) return;
+    Lock canvas(*this, Lock::NoRef);
+    m_frameCounter.fetch_add(n, std::memory_order_relaxed);
 }
 
 void GameCanvas::changed(util::RectangleNM* r) {
@@ -192,6 +242,8 @@ void GameCanvas::changed(util::RectangleNM* r) {
         m_dirtyRegion.reset();
         m_dirtyRegion.addRect(&m_dirtyRect);
     }
+    // The update is the render thread's to start.
+    wakeFrames();
 }
 
 void* GameCanvas::RemoteCallUpdate(void* canvas) {
@@ -387,6 +439,8 @@ void GameCanvas::stop() {
         m_renderThread = nullptr;
         if (input) input->kill();
         if (render) render->kill();
+        // A resting render thread ends at once rather than at its next frame.
+        wakeFrames();
         for (int i = 0; i < m_soundClips.length; ++i) stopSound(i);
         m_stopped.store(true, std::memory_order_release);
     }

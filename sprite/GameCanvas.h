@@ -3,16 +3,19 @@
 
 #include "lang/IntArray.h"
 #include "lang/ObjectArray.h"
-#include "lang/StringArray.h"
 #include "lang/String.h"
+#include "lang/StringArray.h"
 #include "sprite/SpriteArray.h"
+#include "sprite/SpriteHolder.h"
 #include "util/RectangleNM.h"
 #include "util/Region.h"
 #include "util/Vector.h"
 #include "window/Component.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace io {
 class StreamTokenizer;
@@ -44,7 +47,15 @@ class User;
 // m_dirtyRegion's monitor (which also guards m_dirtyRect, the off-screen
 // image and both drawing contexts), then the sprites' own. The event
 // queue's monitor is never held together with those.
-class GameCanvas : public window::Component {
+//
+// At rest the render thread sleeps: after a frame in which no layer
+// reported anything and every layer came to rest, it waits until something
+// wakes the frames (a layer's wake, an area marked, an event handled, the
+// game's own state) or the game's next change by the clock (restsFor),
+// and counts the frames it slept as frames that changed nothing. The
+// wake count and what the last frame left are guarded by m_restLock, a
+// leaf.
+class GameCanvas : public window::Component, public SpriteHolder {
 public:
     // The largest data file that is read from a folder. The game's own
     // takes a few KB; its lists are bounded again as they are read.
@@ -107,6 +118,10 @@ public:
     virtual void setImages(window::ImageArray& images, lang::ObjectArray& clips);
     // Render thread: one frame of every layer.
     virtual void nextFrame();
+    // How long the game may go without a frame for changes of its own that
+    // come with the clock (a clock shown, a banner on a timer); the base has
+    // none. Render thread, between frames.
+    virtual int32_t restsFor();
     // Marks an area (canvas coordinates) for repainting; null marks all.
     // Any thread.
     virtual void changed(util::RectangleNM* r);
@@ -148,6 +163,19 @@ public:
     static lang::String* readString(io::StreamTokenizer& tokens);
 
     static void* RemoteCallUpdate(void* canvas);
+
+    // A layer woke: the frames go on.
+    void childWoke(SpriteBase& layer) override;
+    // Any thread: something the next frame reads changed; a resting render
+    // thread goes on at once.
+    void wakeFrames();
+    // Render thread, after a frame and its update: when that frame left
+    // everything at rest and nothing woke since it began, waits for a wake
+    // for at most longest ms. Answers how long it waited, 0 when it did not.
+    int32_t rest(int32_t longest);
+    // After a rest: the frames that would have run meanwhile, each changing
+    // nothing, are counted.
+    void skipFrames(int32_t n);
 
     // The scene's state as the threads see it.
     int32_t frameCounter() const { return m_frameCounter.load(std::memory_order_relaxed); }
@@ -237,6 +265,13 @@ private:
     std::atomic<bool> m_shutdown{false};
     bool m_threadsEnabled = true;
     bool m_destroyed = false;
+    std::mutex m_restLock;
+    std::condition_variable m_restWake;
+    // Guarded by m_restLock: wakes so far, their count when the last frame
+    // began, and whether that frame left every layer at rest.
+    uint64_t m_wakes = 0;
+    uint64_t m_wakesAtFrame = 0;
+    bool m_restful = false;
 };
 
 } // namespace sprite

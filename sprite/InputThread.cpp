@@ -43,6 +43,9 @@ void InputThread::pass() {
     }
     m_canvas->currentEvent() = nullptr;
     if (taken) taken->release();
+    // What the game did with the event may be read only by its frame step
+    // (a state, a flag), where no sprite woke.
+    if (taken) m_canvas->wakeFrames();
     lang::Lock lock(queue, lang::Lock::NoRef);
     m_canvas->setHandlingEvent(false);
 }

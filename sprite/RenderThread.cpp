@@ -6,6 +6,8 @@
 #include "platform/Shims.h"
 #include "sprite/GameCanvas.h"
 
+#include <algorithm>
+
 namespace sprite {
 
 namespace {
@@ -15,6 +17,9 @@ constexpr int32_t kSkipAfterMs = 40;
 // Lateness at which a skip also gives up catching up.
 constexpr int32_t kReanchorAfterMs = 100;
 constexpr int32_t kMaxSkipsInARow = 2;
+// The longest rest: anything the game forgets to wake its frames for is
+// seen within this.
+constexpr int32_t kLongestRestMs = 1000;
 
 // The clock wraps; schedule arithmetic is done modulo 2^32 so differences
 // stay right across the wrap.
@@ -55,11 +60,24 @@ int32_t RenderThread::step() {
     return slack > 0 ? slack : 0;
 }
 
+bool RenderThread::restWhileQuiet() {
+    const int32_t period = m_canvas->period();
+    const int32_t quiet = std::min(m_canvas->restsFor(), kLongestRestMs);
+    // A change due within a period is left to the schedule.
+    if (quiet <= period || killed()) return false;
+    const int32_t rested = m_canvas->rest(quiet);
+    if (rested <= 0) return false;
+    m_canvas->skipFrames(rested / period);
+    beginSchedule();
+    return true;
+}
+
 void RenderThread::run() {
     beginSchedule();
     while (!killed()) {
         try {
             const int32_t rest = step();
+            if (restWhileQuiet()) continue;
             if (rest > 0) sleep(rest);
         } catch (lang::Exception* e) {
             // A frame that fails every time must not spin.

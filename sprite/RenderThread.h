@@ -16,9 +16,12 @@ class GameCanvas;
 // skip more than 100 ms late gives up the backlog and re-anchors the
 // schedule on the present.
 //
+// While nothing happens the thread rests instead (GameCanvas::rest), for at
+// most a second at a time, and starts a schedule anew when it goes on.
+//
 // The thread holds a reference to its canvas while it runs, so a canvas is
 // never freed under a thread that outlived its join. kill() is a flag read
-// at the top of every frame.
+// at the top of every frame; the canvas wakes a resting thread to read it.
 class RenderThread : public lang::Thread {
 public:
     // Starts the thread at once unless startNow is false; then the schedule
@@ -38,6 +41,10 @@ public:
     // One frame: the canvas's nextFrame, then its update or a skip. Answers
     // how long to sleep until the next frame is due (0 when late).
     int32_t step();
+    // After a step: rests while the canvas has nothing to do, then counts
+    // the frames it slept and anchors the schedule anew. Answers whether it
+    // rested.
+    bool restWhileQuiet();
 
     int32_t anchor() const { return m_anchor; }
     int32_t framesDone() const { return m_frames; }

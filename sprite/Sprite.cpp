@@ -131,6 +131,16 @@ void Sprite::show(bool v) {
     addToBounding();
     m_shown = v;
     addToBounding();
+    // Latched by the next step, also where nothing was marked.
+    wake();
+}
+
+bool Sprite::atRest() {
+    return !m_dirty && m_visibleNow == m_shown && !m_unloadPending;
+}
+
+void Sprite::childWoke(SpriteBase&) {
+    wake();
 }
 
 bool Sprite::hittest(int px, int py) {
@@ -301,6 +311,7 @@ bool Sprite::hittestImage(int px, int py) {
 
 window::FancyHelper* Sprite::getFancy() {
     if (!m_fancy) m_fancy = new window::FancyHelper();
+    wake();
     return m_fancy;
 }
 
@@ -337,12 +348,16 @@ void Sprite::addToBounding() {
 }
 
 void Sprite::addToBounding(util::RectangleNM& r) {
-    lang::Lock lock(m_dirtyRect, lang::Lock::NoRef);
-    if (m_dirtyRect.width == 0)
-        m_dirtyRect = r;
-    else
-        addToRect(m_dirtyRect, r);
-    m_dirty = true;
+    {
+        lang::Lock lock(m_dirtyRect, lang::Lock::NoRef);
+        if (m_dirtyRect.width == 0)
+            m_dirtyRect = r;
+        else
+            addToRect(m_dirtyRect, r);
+        m_dirty = true;
+    }
+    // Outside the dirty lock, which comes after the holder's locks.
+    wake();
 }
 
 void Sprite::addToRect(util::RectangleNM& target, const util::RectangleNM& r) {

@@ -3,6 +3,7 @@
 
 #include "lang/Class.h"
 #include "sprite/SpriteBase.h"
+#include "sprite/SpriteHolder.h"
 #include "util/RectangleNM.h"
 
 #include <atomic>
@@ -27,7 +28,10 @@ namespace sprite {
 // pointer is swapped and read under m_imageLock, a leaf lock held only for
 // that, so that a setImage on another thread cannot free the image while
 // the main task draws it. Position, size and flags are plain fields.
-class Sprite : public SpriteBase {
+//
+// A sprite may hold a part that it steps and draws itself (a button on a
+// thumbnail): the part's wake wakes the sprite.
+class Sprite : public SpriteBase, public SpriteHolder {
 public:
     Sprite();
     ~Sprite() override;
@@ -39,6 +43,9 @@ public:
     void forcePosition(int x, int y) override;
     void movePosition(int dx, int dy) override;
     void show(bool v) override;
+    // No marks to hand over, the visibility latched and nothing to unload.
+    bool atRest() override;
+    void childWoke(SpriteBase& part) override;
     bool hittest(int px, int py) override;
     util::RectangleNM* getBounding() override;
     bool visible() override;
@@ -71,6 +78,8 @@ public:
     virtual void addToBounding();
     virtual void addToBounding(util::RectangleNM& r);
 
+    // The parameters may be changed through the answer, which a frame step
+    // reads: the sprite wakes.
     window::FancyHelper* getFancy();
     // Writes this sprite's state into a freshly made target.
     void copy(Sprite& target);

@@ -4,6 +4,8 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 
+#include <atomic>
+
 namespace lang {
 class IntArray;
 }
@@ -18,6 +20,8 @@ class ImageArray;
 
 namespace sprite {
 
+class SpriteHolder;
+
 // The root of everything the canvas draws.
 //
 // The frame contract: setters never draw, they only mark the areas they
@@ -27,6 +31,18 @@ namespace sprite {
 // whether it reported anything. drawSprite then runs on the main task during
 // the screen update, with g clipped to the dirty region. An override of
 // nextFrame makes its own changes first and calls its base's nextFrame last.
+//
+// Rest: a frame at rest costs what animates, not what is on the table. A
+// holder (a container, the canvas) asks each sprite it stepped whether it is
+// now at rest (settle); one that is, it steps no more until the sprite wakes,
+// which every change of what nextFrame reads does: a mark, a change of
+// visibility, the start of an animation. A class whose nextFrame does work
+// of its own overrides atRest too, and wakes when that work is set going.
+//
+// Threads: wake runs on whatever thread makes the change; settle on the
+// holder's stepping thread, right after the step. m_awake is set by wake and
+// cleared by settle, each with an exchange, so that a change made while a
+// holder lets the sprite go is either seen by settle or comes with a wake.
 class SpriteBase : public lang::Object {
 public:
     SpriteBase() = default;
@@ -47,10 +63,40 @@ public:
     virtual int getX() = 0;
     virtual int getY() = 0;
 
+    // Whether a frame step now would change nothing and report nothing;
+    // never, unless the class says.
+    virtual bool atRest();
+
     bool typeof(const char* name) const override;
+
+    // Has the holder step this sprite in the next frame; the holder wakes
+    // in its turn. Cheap while the sprite is awake already.
+    void wake();
+    // For the holder, right after a step: true when the holder may drop the
+    // sprite from those it steps, for it is at rest and its next change
+    // wakes it (or it has woken already); false when it is to be stepped
+    // again in the next frame.
+    bool settle();
+    // For a holder taking the sprite in: awake, to be stepped in the next
+    // frame whatever it was before.
+    void stayAwake() { m_awake.store(true, std::memory_order_release); }
+
+    SpriteHolder* holder() const { return m_holder.load(std::memory_order_acquire); }
+    void setHolder(SpriteHolder* holder) { m_holder.store(holder, std::memory_order_release); }
+    // A sprite held by two holders at once wakes only the last: the others
+    // then step it in every frame, as they cannot learn of its changes.
+    bool manyHolders() const { return m_manyHolders.load(std::memory_order_acquire); }
+    void setManyHolders() { m_manyHolders.store(true, std::memory_order_release); }
 
     // Kept for data-driven construction; nothing in the engine reads it.
     lang::String m_name;
+
+private:
+    std::atomic<SpriteHolder*> m_holder{nullptr};
+    // Set while a holder has the sprite to step; a new sprite has not been
+    // let go by anyone.
+    std::atomic<bool> m_awake{true};
+    std::atomic<bool> m_manyHolders{false};
 };
 
 } // namespace sprite

@@ -126,6 +126,10 @@ void TextSprite::drawSprite(window::Graphics& g, const lang::String& str) {
     }
 }
 
+bool TextSprite::atRest() {
+    return !m_caretOn && Sprite::atRest();
+}
+
 bool TextSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {
     if (m_caretOn && time % 20 == 0) {
         addToBounding();

@@ -43,6 +43,8 @@ public:
     bool init(window::ImageArray& images, lang::IntArray& ints) override;
     void drawSprite(window::Graphics& g) override;
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also no caret blinking.
+    bool atRest() override;
     util::RectangleNM* getBounding() override;
     void unloadImage() override;
     bool reloadImage() override;

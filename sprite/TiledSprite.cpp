@@ -135,6 +135,10 @@ void TiledSprite::drawSprite(window::Graphics& g) {
     target->release();
 }
 
+bool TiledSprite::atRest() {
+    return m_fadeSteps <= 0 && Sprite::atRest();
+}
+
 bool TiledSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {
     if (m_fadeSteps > 0) {
         const int cur = m_fancy ? m_fancy->getAlphaBalance() : m_fadeAlpha;

@@ -28,6 +28,8 @@ public:
     bool init(window::ImageArray& images, lang::IntArray& ints) override;
     void drawSprite(window::Graphics& g) override;
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also no fade under way.
+    bool atRest() override;
     Sprite* copy() override;
     void setImage(window::Image* img) override;
 

@@ -32,6 +32,12 @@
 //   itself on the gallery at rest, started as BM_ProgramStartToGallery
 //   starts it in the same run (rss_gallery_program_mb), and
 //   gallery_per_program is the driven process's gallery over it.
+// - BM_ProgramAtRest: the share of a core the program takes, measured from
+//   outside over 30 s, on the gallery and in play (88 and 1200 pieces)
+//   with nothing touched. Goal: at most 0.3%.
+//
+// A child's figures come back in a file of its surroundings; the times are
+// the program's own clock, the one the game steps by.
 #include "bench/OwnProcess.h"
 #include "tests/game/GameDriver.h"
 
@@ -537,6 +543,116 @@ void BM_ProgramMemoryThousandPieces(benchmark::State& state) {
 BENCHMARK(BM_ProgramMemoryThousandPieces)
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The processor time so far of every thread of process pid, in
+// nanoseconds, from the scheduler's own count; -1 when it cannot be read.
+double processorNanoseconds(pid_t pid) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    double sum = 0;
+    bool any = false;
+    for (const fs::directory_entry& e : fs::directory_iterator(tasks, error)) {
+        std::ifstream in(e.path() / "schedstat");
+        double onProcessor = 0;
+        if (in >> onProcessor) {
+            sum += onProcessor;
+            any = true;
+        }
+    }
+    return any ? sum : -1;
+}
+
+// utime + stime of process pid, all threads, in seconds, as top counts it.
+double statSeconds(pid_t pid) {
+    std::ifstream in(fs::path("/proc") / std::to_string(pid) / "stat");
+    std::string line;
+    if (!std::getline(in, line)) return -1;
+    // The command's name may hold spaces: the fields after it are counted
+    // from its closing parenthesis.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atof(field.c_str());
+        if (i == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+constexpr double kRestSeconds = 30;
+
+// The program at rest, measured from outside: the child brings the game to
+// the scene, waits until the screen is up to date and then runs its event
+// loop untouched; the parent reads the child's processor time over
+// kRestSeconds, after a second for what the last input left to do.
+// cpu_percent is that time as a share of one core (schedstat, all
+// threads), stat_cpu_percent the same from utime + stime. Goal: at most 0.3.
+void BM_ProgramAtRest(benchmark::State& state) {
+    if (const std::string why = cannotRun(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const bool play = state.range(0) != 0;
+    const int pieces = int(state.range(1));
+    double cpu = 0, statCpu = 0, shown = 0;
+    for (auto _ : state) {
+        Surroundings place;
+        addShippedPuzzles(place);
+        const fs::path ready = place.root / "ready.txt";
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            place.enter();
+            Game game;
+            if (!game.frame || !game.ready()) std::_Exit(1);
+            JigsawCanvas* canvas = game.canvas();
+            game.pumpUntil([&] { return thumbnailsDecoded(*canvas); });
+            if (play && !startNear(game, false, pieces)) std::_Exit(2);
+            game.settle();
+            // The pieces' glide after the scatter ends.
+            game.pump(2.0);
+            game.settle();
+            // Nothing more comes from outside until the end.
+            std::ofstream(ready) << (play ? canvas->pieces().size() : 0) << "\n";
+            game.pump(kRestSeconds + 3);
+            std::_Exit(game.quit());
+        }
+        while (!fs::exists(ready)) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                const std::string why = "the program ended before it came to rest, code " +
+                                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                         : 128 + WTERMSIG(status));
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const Clock::time_point start = Clock::now();
+        const double before = processorNanoseconds(child);
+        const double statBefore = statSeconds(child);
+        std::this_thread::sleep_for(std::chrono::duration<double>(kRestSeconds));
+        const double after = processorNanoseconds(child);
+        const double statAfter = statSeconds(child);
+        const double wall = millisecondsSince(start) / 1000;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        cpu = 100 * (after - before) / 1e9 / wall;
+        statCpu = 100 * (statAfter - statBefore) / wall;
+        std::ifstream(ready) >> shown;
+    }
+    state.counters["cpu_percent"] = cpu;
+    state.counters["stat_cpu_percent"] = statCpu;
+    if (play) state.counters["pieces"] = shown;
+    state.SetLabel(play ? "play" : "gallery");
+}
+BENCHMARK(BM_ProgramAtRest)
+    ->Args({0, 0})
+    ->Args({1, 88})
+    ->Args({1, 1200})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "window/Color.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace jigsaw {
 
@@ -159,6 +160,18 @@ void GameTips::nextFrame() {
     m_lastCall = now;
 }
 
+int64_t GameTips::msUntilTurn() const {
+    if (m_slideSteps != 0) return 0;
+    if (m_paused || !m_useTips) return std::numeric_limits<int64_t>::max();
+    if (!m_showing && m_requested != -1) return 0;
+    const int32_t now = lang::System::currentTimeMillis();
+    const int64_t waited =
+        m_waited + (static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastCall));
+    // The step turns once the whole seconds waited pass the limit.
+    const int64_t limit = m_showing ? m_displayTime : getInterval();
+    return std::max<int64_t>(0, (limit + 1) * 1000 - waited);
+}
+
 void GameTips::layOutCurrent() {
     m_textBox->clearText();
     m_textBox->appendText(
@@ -250,6 +263,11 @@ void GameTips::setDestination(int x, int y, int steps) {
     m_targetX = x;
     m_targetY = y;
     m_slideSteps = steps;
+    wake();
+}
+
+bool GameTips::atRest() {
+    return m_slideSteps <= 0 && FancyContainer::atRest();
 }
 
 bool GameTips::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {

@@ -45,6 +45,8 @@ public:
 
     // The slide, then the container's own step.
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also no slide under way.
+    bool atRest() override;
     // Shows or hides the text only: the banner is hidden with the table.
     void show(bool v) override;
 
@@ -74,6 +76,9 @@ public:
     void setAreaInfo(int x, int y, int w, int h);
     // The timing step, once per frame of play.
     void nextFrame();
+    // How long from now until the timing step changes the banner, when
+    // frames of play go on meanwhile (0 when at once or while it slides).
+    int64_t msUntilTurn() const;
     void expand();
     void collapse();
     void setDestination(int x, int y, int steps);

@@ -139,6 +139,11 @@ void MenuSprite::setDestination(int x, int y, int frames) {
     m_slideX = x;
     m_slideY = y;
     m_slideFrames = frames;
+    wake();
+}
+
+bool MenuSprite::atRest() {
+    return m_slideFrames <= 0 && FancyContainer::atRest();
 }
 
 bool MenuSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {

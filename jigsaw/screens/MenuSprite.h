@@ -51,6 +51,8 @@ public:
 
     // One glide step, then the container's frame.
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also no glide under way.
+    bool atRest() override;
 
     // Puts the menu closed at the bottom of a canvas h high at once, ending
     // any glide.

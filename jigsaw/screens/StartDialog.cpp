@@ -177,6 +177,11 @@ void StartDialog::setDestination(int x, int y, int frames) {
     m_slideX = x;
     m_slideY = y;
     m_slideFrames = frames;
+    wake();
+}
+
+bool StartDialog::atRest() {
+    return m_slideFrames <= 0 && FancyContainer::atRest();
 }
 
 bool StartDialog::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {

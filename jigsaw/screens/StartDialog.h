@@ -55,6 +55,8 @@ public:
 
     // One glide step, then the container's frame.
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also no glide under way.
+    bool atRest() override;
     // Showing rises the dialog from below the canvas's bottom edge over 8
     // frames; hiding is at once.
     void show(bool v) override;

@@ -112,6 +112,8 @@ ThumbnailSprite::ThumbnailSprite(const lang::String& folderPath, const lang::Str
         m_infoButton->setPosition(kWidth - m_infoButton->getWidth() - 2,
                                   m_height - m_infoButton->getHeight() - 2);
         m_infoButton->enable(true);
+        // Stepped by this sprite's step, which its changes wake.
+        m_infoButton->setHolder(this);
     }
 }
 
@@ -244,6 +246,10 @@ void ThumbnailSprite::drawSprite(window::Graphics& g) {
         lang::TRelease<window::Image> badge(hold(*slot));
         if (badge) g.drawImage(*badge, x0 + 4, y0 + 3);
     }
+}
+
+bool ThumbnailSprite::atRest() {
+    return AnimateSprite::atRest() && (!m_infoButton || m_infoButton->settle());
 }
 
 bool ThumbnailSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& region) {

@@ -75,6 +75,8 @@ public:
 
     void drawSprite(window::Graphics& g) override;
     bool nextFrame(int time, util::RectangleNM& rect, util::Region& region) override;
+    // Also the info button at rest.
+    bool atRest() override;
 
     // Decodes the thumbnail picture and puts it in place, once: readPicture,
     // then setPicture. A picture that cannot be read or decoded leaves the

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -570,6 +571,67 @@ TEST(SoundKitOutputTest, SilentOutputPlaysSoundsToTheirEnd) {
     EXPECT_FALSE(SoundKit::isPlaying(channel));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     SoundKit::close();
+}
+
+// An output's thread sleeps through silence: a sound started after one
+// wakes it and plays to its end, and a close finds it asleep and ends it.
+TEST(SoundKitOutputTest, OutputsWakeForSoundsAfterSilenceAndCloseWhileSilent) {
+    struct Case {
+        const char* name;
+        const char* driver;
+        int output;
+    };
+    const Case cases[] = {
+        {"silent output", "no-such-driver", SoundKit::kOutputSilent},
+        {"device on the dummy driver", "dummy", SoundKit::kOutputDevice},
+    };
+    const std::vector<unsigned char> wav =
+        makeWav(std::vector<int16_t>(kRate / 20, 1000), 1, kRate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+        ASSERT_TRUE(SoundKit::start(kRate, 32, c.output));
+        const SoundId id = SoundKit::loadSample(wav.data(), wav.size());
+        for (int round = 0; round < 2; ++round) {
+            const int channel = SoundKit::play(Mixer::kAnyChannel, id);
+            ASSERT_GE(channel, 0);
+            const auto start = std::chrono::steady_clock::now();
+            while (SoundKit::isPlaying(channel) &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_FALSE(SoundKit::isPlaying(channel)) << "round " << round;
+        }
+        SoundKit::close();
+        EXPECT_FALSE(SoundKit::running());
+    }
+}
+
+// A wait for sound ends when something starts or resumes, or when the
+// waiting is stopped; with a sound playing there is no wait at all.
+TEST(MixerWaitTest, AWaitEndsWhenSoundStartsOrResumes) {
+    enum class Ending { Play, Resume, StopWaiting };
+    const std::vector<unsigned char> wav = makeWav(ramp(1000), 1, kRate);
+    for (Ending ending : {Ending::Play, Ending::Resume, Ending::StopWaiting}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        Mixer mixer(kRate, 4);
+        const SoundId id = mixer.loadSample(wav.data(), wav.size());
+        int paused = -1;
+        if (ending == Ending::Resume) {
+            paused = mixer.play(Mixer::kAnyChannel, id);
+            ASSERT_TRUE(mixer.setPaused(paused, true));
+        }
+        std::atomic<bool> returned{false};
+        std::thread waiter([&] {
+            mixer.waitForSound();
+            returned = true;
+        });
+        if (ending == Ending::Play) mixer.play(Mixer::kAnyChannel, id);
+        if (ending == Ending::Resume) mixer.setPaused(paused, false);
+        if (ending == Ending::StopWaiting) mixer.stopWaiting();
+        waiter.join();
+        EXPECT_TRUE(returned);
+        if (ending != Ending::StopWaiting) EXPECT_FALSE(mixer.waitForSound());
+    }
 }
 
 TEST(SoundKitOutputTest, ClosedKitAnswersNothing) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 using lang::TRelease;
@@ -236,6 +237,79 @@ TEST(FancyContainerChildren, OrderFollowsAddAndRemove) {
     EXPECT_EQ(box->getChildCount(), 2);
     EXPECT_EQ(box->elementAt(-1), nullptr);
     EXPECT_EQ(box->elementAt(2), nullptr);
+}
+
+// The batch operations leave the list, the references and the marked
+// areas as the same operations one child at a time would: children already
+// present, twice in the batch, absent, null and not sprites.
+TEST(FancyContainerChildren, BatchesLeaveWhatOneAtATimeLeaves) {
+    enum class Op { Add, Remove };
+    constexpr int kNull = -1;
+    constexpr int kBare = -2;
+    struct Case {
+        const char* name;
+        Op op;
+        std::vector<int> start; // children at the start, bottom first
+        std::vector<int> batch; // sprite indices, kNull, kBare
+    };
+    const Case cases[] = {
+        {"new ones to the top", Op::Add, {0, 1}, {2, 3, 4}},
+        {"present ones to the top", Op::Add, {0, 1, 2, 3, 4}, {3, 0, 1}},
+        {"twice and nonsense", Op::Add, {0, 1, 2}, {1, kNull, 4, 1, kBare, 0}},
+        {"remove some", Op::Remove, {0, 1, 2, 3, 4}, {3, 0, 0, kNull, kBare}},
+        {"remove absent", Op::Remove, {0, 1}, {4, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRelease<BareSprite> bare(new BareSprite);
+        std::deque<TRelease<Sprite>> one, batch;
+        for (int i = 0; i < 6; ++i) {
+            one.emplace_back(new SizedSprite(2, 2));
+            batch.emplace_back(new SizedSprite(2, 2));
+            one.back()->setPosition(i, i);
+            batch.back()->setPosition(i, i);
+        }
+        TRelease<FancyContainer> oneBox(new FancyContainer(20, 20));
+        TRelease<FancyContainer> batchBox(new FancyContainer(20, 20));
+        for (int i : c.start) {
+            oneBox->add(one[i]);
+            batchBox->add(batch[i]);
+        }
+        settle(*oneBox);
+        settle(*batchBox);
+        auto pick = [&](std::deque<TRelease<Sprite>>& set, int i) -> SpriteBase* {
+            return i == kNull ? nullptr : i == kBare ? static_cast<SpriteBase*>(bare) : set[i];
+        };
+        std::vector<SpriteBase*> list;
+        for (int i : c.batch)
+            list.push_back(pick(batch, i));
+        for (int i : c.batch) {
+            if (c.op == Op::Add) oneBox->add(pick(one, i));
+            if (c.op == Op::Remove) oneBox->remove(pick(one, i));
+        }
+        if (c.op == Op::Add) batchBox->addAll(list);
+        if (c.op == Op::Remove) batchBox->removeAll(list);
+
+        auto indices = [](FancyContainer& box, std::deque<TRelease<Sprite>>& set) {
+            std::vector<int> got;
+            for (int k = 0; k < box.getChildCount(); ++k)
+                for (int i = 0; i < 6; ++i)
+                    if (box.elementAt(k) == set[i]) got.push_back(i);
+            return got;
+        };
+        EXPECT_EQ(indices(*batchBox, batch), indices(*oneBox, one));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(batch[i]->refCount(), one[i]->refCount()) << "sprite " << i;
+        EXPECT_EQ(bare->refCount(), 1);
+        RectangleNM oneArea, batchArea;
+        util::Region oneRegion, batchRegion;
+        oneBox->nextFrame(0, oneArea, oneRegion);
+        batchBox->nextFrame(0, batchArea, batchRegion);
+        EXPECT_EQ(batchArea.x, oneArea.x);
+        EXPECT_EQ(batchArea.y, oneArea.y);
+        EXPECT_EQ(batchArea.width, oneArea.width);
+        EXPECT_EQ(batchArea.height, oneArea.height);
+    }
 }
 
 // A child moving inside a container reports its old and new places (a
