@@ -3,6 +3,7 @@
 // two pictures on its loading thread, the canvas renders on its own thread,
 // a mouse click made up as the desktop would send it reaches the game on the
 // input thread, and the game quits through the frame.
+#include "lang/Lock.h"
 #include "lang/ResourceFile.h"
 #include "lang/StringArray.h"
 #include "lang/TRelease.h"
@@ -57,6 +58,9 @@ public:
         if (e->id == window::Event::MOUSE_DOWN) {
             clickX = e->x;
             clickY = e->y;
+            // Under the canvas's monitor, as the game's own handlers move
+            // sprites: the render thread may be drawing this one.
+            lang::Lock canvas(*this, lang::Lock::NoRef);
             m_layers[0]->setPosition(e->x, e->y);
         } else if (e->id == window::Event::MOUSE_UP) {
             quit();
