@@ -71,6 +71,15 @@ struct PngJob {
 
 // One pixel of a transformed row: 8 bits per channel, colours in blue,
 // green, red order.
+// Whether the transformed rows are what the conversion below expects: a
+// size a surface may have, one to four channels of eight bits, and rows
+// long enough for them.
+bool layoutAllowed(const PngJob& job, png_uint_32 width, png_uint_32 height, int channels) {
+    return platform::Surface::sizeAllowed(width, height) && channels >= 1 && channels <= 4 &&
+           png_get_bit_depth(job.png, job.info) == 8 &&
+           png_get_rowbytes(job.png, job.info) >= size_t(width) * channels;
+}
+
 uint32_t argbOf(const unsigned char* in, int channels) {
     switch (channels) {
     case 1:
@@ -103,10 +112,7 @@ bool decode(PngJob& job) {
     const png_uint_32 width = png_get_image_width(job.png, job.info);
     const png_uint_32 height = png_get_image_height(job.png, job.info);
     const int channels = png_get_channels(job.png, job.info);
-    if (!platform::Surface::sizeAllowed(width, height) || channels < 1 || channels > 4 ||
-        png_get_bit_depth(job.png, job.info) != 8 ||
-        png_get_rowbytes(job.png, job.info) < size_t(width) * channels)
-        return false;
+    if (!layoutAllowed(job, width, height, channels)) return false;
     png_bytepp rows = png_get_rows(job.png, job.info);
     if (!rows)
         return false;
@@ -156,10 +162,7 @@ bool decodeReduced(PngJob& job) {
     const png_uint_32 width = png_get_image_width(job.png, job.info);
     const png_uint_32 height = png_get_image_height(job.png, job.info);
     const int channels = png_get_channels(job.png, job.info);
-    if (!platform::Surface::sizeAllowed(width, height) || channels < 1 || channels > 4 ||
-        png_get_bit_depth(job.png, job.info) != 8 ||
-        png_get_rowbytes(job.png, job.info) < size_t(width) * channels)
-        return false;
+    if (!layoutAllowed(job, width, height, channels)) return false;
     job.row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(job.png, job.info)));
     if (!job.row) return false;
     job.reduction.emplace(static_cast<int>(width), static_cast<int>(height), job.boxWidth,
