@@ -22,9 +22,11 @@ namespace {
 const char* const kNoWindow = "No window could be opened: is a display available?";
 
 // Start-up failures are told on standard error always, and in an alert
-// where a display can show one.
+// where a display can show one; where none can, the alert itself goes to
+// standard error, and once is enough.
 MyFrame* cannotStart(const char* why, int& exitCode) {
-    std::fprintf(stderr, "Pelmaroo cannot start: %s\n", why);
+    if (platform::Window::display() == platform::Window::Display::Seen)
+        std::fprintf(stderr, "Pelmaroo cannot start: %s\n", why);
     MessageBox(nullptr, why, "Pelmaroo cannot start", 0);
     exitCode = 1;
     return nullptr;
