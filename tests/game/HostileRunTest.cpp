@@ -528,9 +528,16 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
                     return where;
                 });
             };
+            // A run that stops early quits answering Quit, so that it fails
+            // instead of waiting for ever on a question nobody answers.
+            const auto endEarly = [&] {
+                game.alerts.answers = {platform::AlertButton::Default,
+                                       platform::AlertButton::Default};
+                return check.failures + game.quit();
+            };
             const std::string before = table();
             game.alerts.answers = {platform::AlertButton::Cancel};
-            if (!askToQuit()) return check.failures + game.quit();
+            if (!askToQuit()) return endEarly();
             check.that(asked(), "whether to quit without the puzzle: " + alertsOf(game));
             game.settle();
             check.that(!game.frame->isQuitting() && !canvas->isStopped() &&
@@ -549,7 +556,7 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
 
             // Quit, the button Return does not press, ends the run.
             game.alerts.answers = {platform::AlertButton::Default};
-            if (!askToQuit()) return check.failures + game.quit();
+            if (!askToQuit()) return endEarly();
             check.that(asked(), "asked again: " + alertsOf(game));
             platform::EventLoop::run();
             return check.failures + game.frame->exitCode();
