@@ -49,6 +49,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace game_test {
@@ -549,10 +550,22 @@ public:
         const int y = screen ? screen->getY() : 0;
         return {x + b->x + b->width / 2, y + b->y + b->height / 2};
     }
+    // A screen may still be sliding in, however long a busy machine makes
+    // that: the press goes where the button has stood still for a few
+    // frames, or, past the bound, where it is then.
     void clickOn(sprite::Sprite* screen, sprite::Sprite* child) {
-        auto [x, y] = read([&] { return at(screen, child); });
-        move(x, y);
-        click(x, y);
+        const auto where = [&] { return read([&] { return at(screen, child); }); };
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
+        std::pair<int, int> spot = where();
+        for (int still = 0; still < 3 && std::chrono::steady_clock::now() < deadline;) {
+            pump(0.04);
+            const std::pair<int, int> now = where();
+            still = now == spot ? still + 1 : 0;
+            spot = now;
+        }
+        move(spot.first, spot.second);
+        click(spot.first, spot.second);
     }
 
     // Clicks the middle of a thumbnail's picture.
