@@ -339,17 +339,7 @@ BENCHMARK(BM_GameDropCompletingGroup)
 void gridNear(GameScene& s, int pieces) {
     auto* start =
         static_cast<jigsaw::StartDialog*>(s.canvas->layer(JigsawCanvas::LayerStartDialog));
-    const util::RectangleNM& track = start->track();
-    int best = track.x;
-    int bestCount = 0;
-    for (int x = track.x; x <= track.x + track.width; ++x) {
-        start->piecesFromSlider(x);
-        if (std::abs(GameScene::pieceCount() - pieces) < std::abs(bestCount - pieces)) {
-            best = x;
-            bestCount = GameScene::pieceCount();
-        }
-    }
-    start->piecesFromSlider(best);
+    start->piecesFromSlider(GameScene::knobNear(start, pieces));
 }
 
 void BM_GameScatter(benchmark::State& state) {

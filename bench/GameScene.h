@@ -197,19 +197,7 @@ public:
             return fail("no start dialog after the press on the puzzle");
         jigsaw::PieceSprite::setRotationAllowed(rotation == Rotation::On);
         user->setIntOption("ROTATION", rotation == Rotation::On ? 1 : 0);
-        // The knob position whose grid comes nearest to `pieces` pieces (the
-        // grids grow by a row or a column at a time).
-        const util::RectangleNM& track = start->track();
-        int best = track.x;
-        int bestCount = 0;
-        for (int x = track.x; x <= track.x + track.width; ++x) {
-            start->piecesFromSlider(x);
-            if (std::abs(pieceCount() - pieces) < std::abs(bestCount - pieces)) {
-                best = x;
-                bestCount = pieceCount();
-            }
-        }
-        start->piecesFromSlider(best);
+        start->piecesFromSlider(knobNear(start, pieces));
         // The start dialog rises from below the canvas: it takes presses once
         // it stands.
         for (int i = 0; i < 20; ++i)
@@ -293,6 +281,23 @@ public:
 
     static int pieceCount() {
         return jigsaw::PieceSprite::getRows() * jigsaw::PieceSprite::getCols();
+    }
+
+    // The knob position whose grid comes nearest to `pieces` pieces (the
+    // grids grow by a row or a column at a time); leaves the dialog's grid
+    // at the track's end.
+    static int knobNear(jigsaw::StartDialog* start, int pieces) {
+        const util::RectangleNM& track = start->track();
+        int best = track.x;
+        int bestCount = 0;
+        for (int x = track.x; x <= track.x + track.width; ++x) {
+            start->piecesFromSlider(x);
+            if (std::abs(pieceCount() - pieces) < std::abs(bestCount - pieces)) {
+                best = x;
+                bestCount = pieceCount();
+            }
+        }
+        return best;
     }
 
     bool fail(const char* why) {

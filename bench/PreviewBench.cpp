@@ -168,19 +168,8 @@ public:
             // grids grow by a row or a column at a time).
             lang::Lock canvas(m_canvas, lang::Lock::NoRef);
             auto known = m_knobs.find(pieces);
-            if (known == m_knobs.end()) {
-                const util::RectangleNM& track = start->track();
-                int best = track.x;
-                int bestCount = 0;
-                for (int x = track.x; x <= track.x + track.width; ++x) {
-                    start->piecesFromSlider(x);
-                    if (std::abs(GameScene::pieceCount() - pieces) < std::abs(bestCount - pieces)) {
-                        best = x;
-                        bestCount = GameScene::pieceCount();
-                    }
-                }
-                known = m_knobs.emplace(pieces, best).first;
-            }
+            if (known == m_knobs.end())
+                known = m_knobs.emplace(pieces, GameScene::knobNear(start, pieces)).first;
             start->piecesFromSlider(known->second);
             // The preview's update as the input thread hands it over.
             if (m_threads == Threads::Off) m_canvas.updateCut();
