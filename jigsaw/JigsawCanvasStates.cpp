@@ -154,7 +154,8 @@ bool JigsawCanvas::processEvent() {
     // What the event asked of the disk is done with the monitor let go, so
     // that the frames go on meanwhile: the desktop picture's files, and the
     // category of a tab (read by the gallery's reader; the next event meets
-    // it in place).
+    // it in place). So are the outlines of a new cut of the preview.
+    drawPreviewOutlines();
     if (m_desktopPictureAsked.exchange(false)) setDesktopPicture();
     if (m_gallery) m_gallery->waitForCategory();
     showPendingMessages();
@@ -363,6 +364,8 @@ bool JigsawCanvas::puzzleOnTable() {
 void JigsawCanvas::destroy() {
     // The piece thread must be gone before the table it fills.
     finishPieceThread();
+    // The input thread, joined below, may be drawing the preview's outlines.
+    abandonPreviewOutlines();
     // Nothing is read for a gallery that will not be seen again; the wait
     // is for the one file or picture in hand.
     if (m_gallery) m_gallery->stopReading();
@@ -420,6 +423,7 @@ void JigsawCanvas::askPendingQuit() {
 void JigsawCanvas::stopThreads() {
     Lock canvas(*this, Lock::NoRef);
     if (m_pieceThread) m_pieceThread->cancel();
+    abandonPreviewOutlines();
 }
 
 void JigsawCanvas::pin(sprite::Sprite* sprite) {
