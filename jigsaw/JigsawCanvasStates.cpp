@@ -13,6 +13,7 @@
 #include "jigsaw/screens/GameTips.h"
 #include "jigsaw/screens/MenuSprite.h"
 #include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/PreviewSprite.h"
 #include "jigsaw/screens/RestartDialog.h"
 #include "jigsaw/screens/StartDialog.h"
 #include "lang/Lock.h"
@@ -324,6 +325,8 @@ void JigsawCanvas::removePreview() {
         m_layers[LayerPreview] = nullptr;
         util::RectangleNM area(*preview->getBounding());
         changed(&area);
+        // Its outlines may be being drawn: they will not be shown.
+        static_cast<PreviewSprite*>(preview)->abandonOutlines();
         preview->release();
     }
 }
