@@ -56,7 +56,8 @@ public:
 
     // Drops what it holds and takes a reference to every piece of the
     // class-wide table (an empty cell stays empty); the outlines will be
-    // drawn at smoothness.
+    // drawn at smoothness. The outlines it kept stay aside, to be shown
+    // while those of the new cut are drawn elsewhere.
     void copyPieces(int smoothness);
     // The held piece of (row, col), counted from 1; null when nothing is
     // held there.
@@ -72,8 +73,8 @@ public:
     // The outlines ordered last, drawn: kept from now on. False, and nothing
     // taken, when they are not the ones ordered last, or were abandoned.
     bool takeOutlines(PreviewOutlines& drawn);
-    // Asks the drawing of the ordered outlines to stop: the game is ending.
-    // The preview goes on waiting for them.
+    // Asks the drawing of the ordered outlines to stop: the game is ending,
+    // or the preview is let go. It goes on waiting for them.
     void abandonOutlines();
     // The outlines ordered and not yet handed back; null when none are.
     PreviewOutlines* getOrderedOutlines() const { return m_ordered; }
