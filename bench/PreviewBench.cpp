@@ -11,8 +11,12 @@
 //   nothing). Its baseline, measured in the same run, is a full repaint of
 //   the table in play with the same pieces. Counter strip_over_full_table,
 //   the ratio of the medians: at most 1. Counter
-//   first_strip_over_full_table: the same for the first frame after the
-//   pieces are handed over again, as at every move of the slider.
+//   first_frame_over_full_table: the same for the frames after a move of
+//   the slider to this grid from the one beside it, the preview's update
+//   handled as the input thread handles it (the update under the canvas's
+//   monitor, then the rest of its event), up to the frame that shows the
+//   new outlines: the dearest of them. The updates are not timed: they are
+//   the input thread's, and the frames go on meanwhile.
 // - BM_PreviewCutAsPlayed: the cut as the game runs it, from the press on
 //   the start button to the first frame of play, with the canvas's real
 //   input and render threads (a frame every 40 ms, its screen update
@@ -163,17 +167,7 @@ public:
             }
         }
         jigsaw::PieceSprite::setRotationAllowed(false);
-        {
-            // The knob position whose grid comes nearest to `pieces` (the
-            // grids grow by a row or a column at a time).
-            lang::Lock canvas(m_canvas, lang::Lock::NoRef);
-            auto known = m_knobs.find(pieces);
-            if (known == m_knobs.end())
-                known = m_knobs.emplace(pieces, GameScene::knobNear(start, pieces)).first;
-            start->piecesFromSlider(known->second);
-            // The preview's update as the input thread hands it over.
-            if (m_threads == Threads::Off) m_canvas.updateCut();
-        }
+        moveKnob(*start, pieces);
         const int rows = PieceSprite::getRows();
         const int cols = PieceSprite::getCols();
         if (!until([&] {
@@ -184,6 +178,22 @@ public:
         // The dialog rises in 8 frames, and the preview is drawn.
         frames(12);
         return true;
+    }
+
+    // The knob to the position whose grid comes nearest to `pieces` (the
+    // grids grow by a row or a column at a time), and, threads off, the
+    // preview's update as the input thread handles its event: under the
+    // canvas's monitor, then the rest of the event with the monitor let go.
+    void moveKnob(jigsaw::StartDialog& start, int pieces) {
+        {
+            lang::Lock canvas(m_canvas, lang::Lock::NoRef);
+            auto known = m_knobs.find(pieces);
+            if (known == m_knobs.end())
+                known = m_knobs.emplace(pieces, GameScene::knobNear(&start, pieces)).first;
+            start.piecesFromSlider(known->second);
+            if (m_threads == Threads::Off) m_canvas.updateCut();
+        }
+        if (m_threads == Threads::Off) m_canvas.drawPreviewOutlines();
     }
 
     // Presses the start button, and waits for play with the puzzle's pieces
@@ -208,6 +218,9 @@ public:
             return m_scene.fail("play did not begin");
         return true;
     }
+
+    // The knob position found for `pieces`.
+    int knob(int pieces) const { return m_knobs.at(pieces); }
 
     jigsaw::PreviewSprite* preview() {
         return static_cast<jigsaw::PreviewSprite*>(m_canvas.layer(JigsawCanvas::LayerPreview));
@@ -245,16 +258,43 @@ void BM_PreviewStripCompose(benchmark::State& state) {
         util::RectangleNM strip(preview->getX() + (preview->getWidth() - kStripWidth) / 2,
                                 preview->getY() + (preview->getHeight() - kStripHeight) / 2,
                                 kStripWidth, kStripHeight);
-        {
-            // The pieces handed over again, as at every move of the slider:
-            // the first frame after it draws the outlines anew.
-            lang::Lock canvas(*s.canvas, lang::Lock::NoRef);
-            preview->copyPieces(preview->getSmoothness());
+        // To the grid beside this one and back, as the slider moves: the
+        // frames after the move back are timed, up to the one that shows
+        // the new outlines.
+        auto* start =
+            static_cast<jigsaw::StartDialog*>(s.canvas->layer(JigsawCanvas::LayerStartDialog));
+        const int n = GameScene::pieceCount();
+        game.moveKnob(*start, pieces * 3 / 4);
+        if (GameScene::pieceCount() == n) {
+            state.SkipWithError("no grid beside this one");
+            return;
         }
-        s.canvas->changed(strip);
+        game.frames(2);
+        {
+            lang::Lock canvas(*s.canvas, lang::Lock::NoRef);
+            start->piecesFromSlider(game.knob(pieces));
+            s.canvas->updateCut();
+        }
         const Clock::time_point first = Clock::now();
         s.step();
-        firsts.push_back(millisecondsSince(first));
+        double dearest = millisecondsSince(first);
+        if (preview->getOrderedOutlines()) {
+            s.canvas->drawPreviewOutlines();
+            window::Image* handed = preview->getOutlineImage();
+            const Clock::time_point shown = Clock::now();
+            s.step();
+            dearest = std::max(dearest, millisecondsSince(shown));
+            if (!handed || preview->getOutlineImage() != handed) {
+                state.SkipWithError("the frame drew the outlines handed over again");
+                return;
+            }
+        }
+        if (preview->getOrderedOutlines() || !preview->getOutlineImage() ||
+            preview->getHeldRows() * preview->getHeldCols() != n) {
+            state.SkipWithError("the preview does not show the new cut's outlines");
+            return;
+        }
+        firsts.push_back(dearest);
         std::vector<double> these;
         for (int i = 0; i < kFrames; ++i) {
             s.canvas->changed(strip);
@@ -280,8 +320,8 @@ void BM_PreviewStripCompose(benchmark::State& state) {
     state.counters["strip_ms"] = median(strips);
     state.counters["full_table_ms"] = median(fulls);
     state.counters["strip_over_full_table"] = median(strips) / median(fulls);
-    state.counters["first_strip_ms"] = median(firsts);
-    state.counters["first_strip_over_full_table"] = median(firsts) / median(fulls);
+    state.counters["first_frame_ms"] = median(firsts);
+    state.counters["first_frame_over_full_table"] = median(firsts) / median(fulls);
 }
 BENCHMARK(BM_PreviewStripCompose)
     ->Arg(250)

@@ -9,6 +9,7 @@
 #include "jigsaw/screens/GameTips.h"
 #include "jigsaw/screens/MenuSprite.h"
 #include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/PreviewOutlines.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/Lock.h"
 #include "platform/MainTask.h"
@@ -49,6 +50,7 @@ JigsawCanvas::~JigsawCanvas() {
     drop(m_anchor);
     drop(m_referencePicture);
     drop(m_menu);
+    drop(m_previewOutlines);
     // A picture still fading in holds itself through its notice.
     if (m_completionPicture) m_completionPicture->setNotify(nullptr, nullptr);
     drop(m_completionPicture);

@@ -38,6 +38,7 @@ class OptionsDialog;
 class PictureSprite;
 class PieceSprite;
 class PieceThread;
+class PreviewOutlines;
 class PreviewSprite;
 class RestartDialog;
 class SavingNotice;
@@ -238,6 +239,11 @@ public:
     }
     void needsUpdate();
     void updateCut();
+    // Draws the outlines the last preview update ordered, outside the
+    // canvas's monitor, and hands them to the preview if it still waits for
+    // them. The input thread does it at the end of its event, so that the
+    // frames go on meanwhile.
+    void drawPreviewOutlines();
     void startGame(int code);
     // Answers false when the cut was cancelled.
     bool newPuzzle();
@@ -293,6 +299,8 @@ protected:
     // when it could not be written.
     virtual std::string writeDesktopFile(const std::string& folder, const std::string& name,
                                          const lang::ByteArray& bytes);
+    // Draws the preview's ordered outlines; called with no lock held.
+    virtual void drawOutlinesAway(PreviewOutlines& outlines);
 
 private:
     enum class PictureSource { ReadFile, Refit };
@@ -320,6 +328,9 @@ private:
     // is read and written under the canvas's monitor only.
     bool cutCancelled();
     void finishPieceThread();
+    // Asks the drawing of the preview's outlines under way to stop, for the
+    // end of the game.
+    void abandonPreviewOutlines();
     void openLink(const char* key, const char* fallback);
     void setReferencePictureShown(bool shown);
     void showInformation();
@@ -402,6 +413,12 @@ private:
     // The desktop button was pressed; the input thread writes the files
     // once the event's monitor is let go.
     std::atomic<bool> m_desktopPictureAsked{false};
+    // The preview's outlines the last update ordered, until the input
+    // thread takes them to draw them; guarded by the canvas's monitor. The
+    // flag says that there are some, so that an event that ordered none
+    // does not wait for the monitor once more.
+    PreviewOutlines* m_previewOutlines = nullptr;
+    std::atomic<bool> m_previewOutlinesOrdered{false};
     // The saving notice has ended and the gallery is reading its category
     // again; the frame that finds it read returns to the gallery. Guarded
     // by the canvas's monitor.

@@ -10,6 +10,7 @@
 #include "jigsaw/screens/GameTips.h"
 #include "jigsaw/screens/MenuSprite.h"
 #include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/PreviewOutlines.h"
 #include "jigsaw/screens/PreviewSprite.h"
 #include "jigsaw/screens/RestartDialog.h"
 #include "jigsaw/screens/StartDialog.h"
@@ -147,9 +148,44 @@ void JigsawCanvas::updateCut() {
     }
     if (preview) {
         preview->copyPieces(smoothness);
+        // A frame draws the preview in the canvas's background colour, as
+        // the screen update's context comes: the outlines are ordered in it.
+        if (m_previewOutlines) m_previewOutlines->release();
+        m_previewOutlines = preview->orderOutlines(getBackground().getRGB() & 0xFFFFFFu);
+        m_previewOutlinesOrdered.store(true, std::memory_order_release);
         preview->show(false);
         preview->show(true);
     }
+}
+
+void JigsawCanvas::drawPreviewOutlines() {
+    if (!m_previewOutlinesOrdered.exchange(false, std::memory_order_acq_rel)) return;
+    PreviewOutlines* outlines = nullptr;
+    {
+        Lock canvas(*this, Lock::NoRef);
+        outlines = m_previewOutlines;
+        m_previewOutlines = nullptr;
+    }
+    if (!outlines) return;
+    drawOutlinesAway(*outlines);
+    {
+        Lock canvas(*this, Lock::NoRef);
+        // The preview may have been laid out anew or left meanwhile, and a
+        // later update may have ordered outlines of its own.
+        auto* preview = static_cast<PreviewSprite*>(layer(LayerPreview));
+        if (preview && preview->takeOutlines(*outlines)) preview->addToBounding();
+    }
+    outlines->release();
+}
+
+void JigsawCanvas::drawOutlinesAway(PreviewOutlines& outlines) {
+    outlines.draw();
+}
+
+void JigsawCanvas::abandonPreviewOutlines() {
+    Lock canvas(*this, Lock::NoRef);
+    if (auto* preview = static_cast<PreviewSprite*>(layer(LayerPreview)))
+        preview->abandonOutlines();
 }
 
 void JigsawCanvas::startGame(int code) {

@@ -13,6 +13,7 @@
 #include "jigsaw/screens/GameTips.h"
 #include "jigsaw/screens/MenuSprite.h"
 #include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/PreviewSprite.h"
 #include "jigsaw/screens/RestartDialog.h"
 #include "jigsaw/screens/StartDialog.h"
 #include "lang/Lock.h"
@@ -154,7 +155,8 @@ bool JigsawCanvas::processEvent() {
     // What the event asked of the disk is done with the monitor let go, so
     // that the frames go on meanwhile: the desktop picture's files, and the
     // category of a tab (read by the gallery's reader; the next event meets
-    // it in place).
+    // it in place). So are the outlines of a new cut of the preview.
+    drawPreviewOutlines();
     if (m_desktopPictureAsked.exchange(false)) setDesktopPicture();
     if (m_gallery) m_gallery->waitForCategory();
     showPendingMessages();
@@ -323,6 +325,8 @@ void JigsawCanvas::removePreview() {
         m_layers[LayerPreview] = nullptr;
         util::RectangleNM area(*preview->getBounding());
         changed(&area);
+        // Its outlines may be being drawn: they will not be shown.
+        static_cast<PreviewSprite*>(preview)->abandonOutlines();
         preview->release();
     }
 }
@@ -363,6 +367,8 @@ bool JigsawCanvas::puzzleOnTable() {
 void JigsawCanvas::destroy() {
     // The piece thread must be gone before the table it fills.
     finishPieceThread();
+    // The input thread, joined below, may be drawing the preview's outlines.
+    abandonPreviewOutlines();
     // Nothing is read for a gallery that will not be seen again; the wait
     // is for the one file or picture in hand.
     if (m_gallery) m_gallery->stopReading();
@@ -420,6 +426,7 @@ void JigsawCanvas::askPendingQuit() {
 void JigsawCanvas::stopThreads() {
     Lock canvas(*this, Lock::NoRef);
     if (m_pieceThread) m_pieceThread->cancel();
+    abandonPreviewOutlines();
 }
 
 void JigsawCanvas::pin(sprite::Sprite* sprite) {

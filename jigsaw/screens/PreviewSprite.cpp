@@ -2,6 +2,7 @@
 #include "jigsaw/screens/PreviewSprite.h"
 
 #include "jigsaw/PieceSprite.h"
+#include "jigsaw/screens/PreviewOutlines.h"
 #include "lang/TRelease.h"
 #include "platform/Region.h"
 #include "platform/Shims.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace jigsaw {
 
@@ -25,6 +27,60 @@ namespace {
 constexpr int64_t kFirstCoordinate = INT16_MIN;
 constexpr int64_t kLastCoordinate = INT16_MAX;
 
+// Lines of an image's context go through its port into the image's own
+// pixels, cut by the context's clip region and the image's bounds; other
+// contexts are drawn into directly. Null for those.
+window::GraphicsI* imageContext(window::Graphics& g) {
+    if (!g.typeof(window::GraphicsI::type())) return nullptr;
+    auto& into = static_cast<window::GraphicsI&>(g);
+    if (!into.getMacPort()) return nullptr;
+    window::Image* target = into.getImage();
+    if (!target || !target->getImageBuffer()) return nullptr;
+    return &into;
+}
+
+// Sets the pixels of the outline image whose top left lies at (x, y) before
+// into's offset, where into's clip lets them, in into's image; false (and
+// nothing set) where lines drawn there would wrap around.
+bool copyInto(window::GraphicsI& into, window::Image& outlines, int64_t x, int64_t y) {
+    window::Image* target = into.getImage();
+    int offsetX = 0;
+    int offsetY = 0;
+    into.getOffset(offsetX, offsetY);
+    const int64_t left = int64_t{offsetX} + x;
+    const int64_t top = int64_t{offsetY} + y;
+    const int64_t right = left + outlines.getWidth();
+    const int64_t bottom = top + outlines.getHeight();
+    if (left < kFirstCoordinate || top < kFirstCoordinate || right - 1 > kLastCoordinate ||
+        bottom - 1 > kLastCoordinate)
+        return false;
+
+    const platform::Box area{static_cast<int32_t>(std::max<int64_t>(left, 0)),
+                             static_cast<int32_t>(std::max<int64_t>(top, 0)),
+                             static_cast<int32_t>(std::min<int64_t>(right, target->getWidth())),
+                             static_cast<int32_t>(std::min<int64_t>(bottom, target->getHeight()))};
+    if (area.right <= area.left || area.bottom <= area.top) return true;
+    lang::TRelease<util::Region> clip(into.getClipRgn());
+    const platform::Region* parts = clip ? clip->getHandle() : nullptr;
+    if (!parts) return true;
+    const size_t targetStride = static_cast<size_t>(target->getImageBufferWidth()) / 4;
+    const size_t sourceStride = static_cast<size_t>(outlines.getImageBufferWidth()) / 4;
+    const auto* source = reinterpret_cast<const uint32_t*>(outlines.getImageBuffer());
+    auto* pixels = reinterpret_cast<uint32_t*>(target->getImageBuffer());
+    parts->forEachRectIn(area, [&](const platform::Box& b) {
+        const int n = b.right - b.left;
+        for (int32_t y = b.top; y < b.bottom; ++y) {
+            uint32_t* d = pixels + static_cast<size_t>(y) * targetStride + b.left;
+            const uint32_t* s = source + static_cast<size_t>(y - top) * sourceStride +
+                                static_cast<size_t>(b.left - left);
+            // Only the lines' pixels are set: the rest of the image is clear.
+            for (int i = 0; i < n; ++i)
+                if (s[i] != 0) d[i] = s[i];
+        }
+    });
+    return true;
+}
+
 } // namespace
 
 PreviewSprite::~PreviewSprite() {
@@ -36,8 +92,9 @@ bool PreviewSprite::typeof(const char* name) const {
 }
 
 void PreviewSprite::copyPieces(int smoothness) {
+    setOutlinesAside();
     m_smoothness = smoothness;
-    releasePieces();
+    dropPieces();
     const int rows = PieceSprite::getRows();
     const int cols = PieceSprite::getCols();
     auto* held = new sprite::SpriteArray(rows * cols);
@@ -59,6 +116,11 @@ PieceSprite* PreviewSprite::getPiece(int row, int col) {
 }
 
 void PreviewSprite::releasePieces() {
+    dropPieces();
+    dropEarlierOutlines();
+}
+
+void PreviewSprite::dropPieces() {
     if (m_heldPieces) {
         for (int i = 0; i < m_heldPieces->length; ++i) {
             lang::Object* piece = m_heldPieces->data[i];
@@ -71,6 +133,11 @@ void PreviewSprite::releasePieces() {
     m_heldRows = 0;
     m_heldCols = 0;
     dropOutlines();
+    if (m_ordered) {
+        m_ordered->abandon();
+        m_ordered->release();
+        m_ordered = nullptr;
+    }
 }
 
 void PreviewSprite::dropOutlines() {
@@ -78,9 +145,71 @@ void PreviewSprite::dropOutlines() {
     m_outlines = nullptr;
 }
 
+void PreviewSprite::setOutlinesAside() {
+    // The outlines on show stay there until those of the new cut come in.
+    if (!m_outlines) return;
+    dropEarlierOutlines();
+    m_earlier = m_outlines;
+    m_earlierX = m_outlinesX;
+    m_earlierY = m_outlinesY;
+    m_earlierColor = m_outlinesColor;
+    m_outlines = nullptr;
+}
+
+void PreviewSprite::dropEarlierOutlines() {
+    if (m_earlier) m_earlier->release();
+    m_earlier = nullptr;
+}
+
+PreviewOutlines* PreviewSprite::outlinesOfHeldCut(uint32_t rgb) {
+    std::vector<PieceSprite*> pieces;
+    pieces.reserve(static_cast<size_t>(m_heldRows) * static_cast<size_t>(m_heldCols));
+    for (int row = 1; row <= m_heldRows; ++row)
+        for (int col = 1; col <= m_heldCols; ++col)
+            if (PieceSprite* piece = getPiece(row, col)) pieces.push_back(piece);
+    return new PreviewOutlines(pieces, m_smoothness, rgb);
+}
+
+PreviewOutlines* PreviewSprite::orderOutlines(uint32_t rgb) {
+    if (m_ordered) {
+        m_ordered->abandon();
+        m_ordered->release();
+    }
+    setOutlinesAside();
+    m_ordered = outlinesOfHeldCut(rgb);
+    m_ordered->addRef();
+    return m_ordered;
+}
+
+bool PreviewSprite::takeOutlines(PreviewOutlines& drawn) {
+    if (&drawn != m_ordered || drawn.abandoned()) return false;
+    m_ordered = nullptr;
+    dropOutlines();
+    dropEarlierOutlines();
+    if (drawn.getImage()) keepOutlines(drawn);
+    drawn.release();
+    return true;
+}
+
+void PreviewSprite::abandonOutlines() {
+    if (m_ordered) m_ordered->abandon();
+}
+
+void PreviewSprite::keepOutlines(PreviewOutlines& drawn) {
+    m_outlines = drawn.getImage();
+    m_outlines->addRef();
+    m_outlinesX = drawn.getX();
+    m_outlinesY = drawn.getY();
+    m_outlinesColor = drawn.getColor();
+}
+
 void PreviewSprite::drawSprite(window::Graphics& g) {
     Sprite::drawSprite(g);
     if (!m_visibleNow || !m_heldPieces) return;
+    if (m_ordered) {
+        copyEarlierOutlines(g);
+        return;
+    }
     if (copyOutlines(g)) return;
     g.setOffset(m_x, m_y);
     drawOutlines(g);
@@ -96,85 +225,27 @@ void PreviewSprite::drawOutlines(window::Graphics& g) {
 window::Image* PreviewSprite::outlinesIn(uint32_t rgb) {
     if (m_outlines && m_outlinesColor == rgb) return m_outlines;
     dropOutlines();
-    PieceSprite::CornerBox box;
-    for (int row = 1; row <= m_heldRows; ++row)
-        for (int col = 1; col <= m_heldCols; ++col)
-            if (PieceSprite* piece = getPiece(row, col)) piece->addEdgeCorners(m_smoothness, box);
-    if (box.isEmpty()) return nullptr;
-    const int64_t width = box.right - box.left + 1;
-    const int64_t height = box.bottom - box.top + 1;
-    // Drawn at the image's origin, the lines must not wrap.
-    if (box.left < INT32_MIN || box.top < INT32_MIN || width > kLastCoordinate ||
-        height > kLastCoordinate)
-        return nullptr;
-    auto* image = new window::Image(static_cast<int>(width), static_cast<int>(height), 1, true);
-    if (!image->getImageBuffer()) {
-        image->release();
-        return nullptr;
-    }
-    image->setHasAlpha(true);
-    {
-        lang::TRelease<window::GraphicsI> lines(image->getGraphics());
-        lines->setColor(window::Color(static_cast<int>(rgb)));
-        lines->setOffset(static_cast<int>(-box.left), static_cast<int>(-box.top));
-        drawOutlines(*lines);
-        lines->dispose();
-    }
-    m_outlines = image;
-    m_outlinesX = static_cast<int32_t>(box.left);
-    m_outlinesY = static_cast<int32_t>(box.top);
-    m_outlinesColor = rgb;
-    return image;
+    dropEarlierOutlines();
+    lang::TRelease<PreviewOutlines> drawn(outlinesOfHeldCut(rgb));
+    drawn->draw();
+    if (!drawn->getImage()) return nullptr;
+    keepOutlines(*drawn);
+    return m_outlines;
 }
 
 bool PreviewSprite::copyOutlines(window::Graphics& g) {
-    // Lines of an image's context go through its port into the image's own
-    // pixels, cut by the context's clip region and the image's bounds; other
-    // contexts are drawn into directly.
-    if (!g.typeof(window::GraphicsI::type())) return false;
-    auto& into = static_cast<window::GraphicsI&>(g);
-    if (!into.getMacPort()) return false;
-    window::Image* target = into.getImage();
-    unsigned char* targetPixels = target ? target->getImageBuffer() : nullptr;
-    if (!targetPixels) return false;
-    window::Image* outlines = outlinesIn(into.getColor().getRGB() & 0xFFFFFFu);
+    window::GraphicsI* into = imageContext(g);
+    if (!into) return false;
+    window::Image* outlines = outlinesIn(into->getColor().getRGB() & 0xFFFFFFu);
     if (!outlines) return false;
+    return copyInto(*into, *outlines, m_x + int64_t{m_outlinesX}, m_y + int64_t{m_outlinesY});
+}
 
-    int offsetX = 0;
-    int offsetY = 0;
-    into.getOffset(offsetX, offsetY);
-    const int64_t left = int64_t{offsetX} + m_x + m_outlinesX;
-    const int64_t top = int64_t{offsetY} + m_y + m_outlinesY;
-    const int64_t right = left + outlines->getWidth();
-    const int64_t bottom = top + outlines->getHeight();
-    if (left < kFirstCoordinate || top < kFirstCoordinate || right - 1 > kLastCoordinate ||
-        bottom - 1 > kLastCoordinate)
-        return false;
-
-    const platform::Box area{static_cast<int32_t>(std::max<int64_t>(left, 0)),
-                             static_cast<int32_t>(std::max<int64_t>(top, 0)),
-                             static_cast<int32_t>(std::min<int64_t>(right, target->getWidth())),
-                             static_cast<int32_t>(std::min<int64_t>(bottom, target->getHeight()))};
-    if (area.right <= area.left || area.bottom <= area.top) return true;
-    lang::TRelease<util::Region> clip(into.getClipRgn());
-    const platform::Region* parts = clip ? clip->getHandle() : nullptr;
-    if (!parts) return true;
-    const size_t targetStride = static_cast<size_t>(target->getImageBufferWidth()) / 4;
-    const size_t sourceStride = static_cast<size_t>(outlines->getImageBufferWidth()) / 4;
-    const auto* source = reinterpret_cast<const uint32_t*>(outlines->getImageBuffer());
-    auto* pixels = reinterpret_cast<uint32_t*>(targetPixels);
-    parts->forEachRectIn(area, [&](const platform::Box& b) {
-        const int n = b.right - b.left;
-        for (int32_t y = b.top; y < b.bottom; ++y) {
-            uint32_t* d = pixels + static_cast<size_t>(y) * targetStride + b.left;
-            const uint32_t* s = source + static_cast<size_t>(y - top) * sourceStride +
-                                static_cast<size_t>(b.left - left);
-            // Only the lines' pixels are set: the rest of the image is clear.
-            for (int i = 0; i < n; ++i)
-                if (s[i] != 0) d[i] = s[i];
-        }
-    });
-    return true;
+void PreviewSprite::copyEarlierOutlines(window::Graphics& g) {
+    if (!m_earlier) return;
+    window::GraphicsI* into = imageContext(g);
+    if (!into || (into->getColor().getRGB() & 0xFFFFFFu) != m_earlierColor) return;
+    copyInto(*into, *m_earlier, m_x + int64_t{m_earlierX}, m_y + int64_t{m_earlierY});
 }
 
 } // namespace jigsaw

@@ -15,6 +15,7 @@ class Image;
 namespace jigsaw {
 
 class PieceSprite;
+class PreviewOutlines;
 
 // The cut preview: the puzzle picture (its image, set and placed by the
 // canvas) with the outlines of the pieces as they would be cut now. It holds
@@ -30,10 +31,16 @@ class PieceSprite;
 // then set where the frame's clip lets them: the very pixels, in the very
 // colour, the lines would have set.
 //
-// Threads: the canvas calls copyPieces and releasePieces under its monitor
-// (the cut preview's update on the input thread); drawSprite runs in the
-// screen update on the main task, which holds that monitor too. No lock of
-// its own.
+// Drawing them still takes several frames' time at a thousand pieces. So the
+// canvas may order them for a new cut, have them drawn away from the frames
+// and hand them over when done; until then the preview goes on showing the
+// outlines it showed before, and never draws the ordered ones itself.
+//
+// Threads: the canvas calls copyPieces, orderOutlines, takeOutlines and
+// releasePieces under its monitor (the cut preview's update on the input
+// thread); drawSprite runs in the screen update on the main task, which
+// holds that monitor too. No lock of its own; the ordered outlines are
+// drawn outside it, from references of their own.
 class PreviewSprite : public sprite::Sprite {
 public:
     PreviewSprite();
@@ -49,12 +56,28 @@ public:
 
     // Drops what it holds and takes a reference to every piece of the
     // class-wide table (an empty cell stays empty); the outlines will be
-    // drawn at smoothness.
+    // drawn at smoothness. The outlines it kept stay aside, to be shown
+    // while those of the new cut are drawn elsewhere.
     void copyPieces(int smoothness);
     // The held piece of (row, col), counted from 1; null when nothing is
     // held there.
     PieceSprite* getPiece(int row, int col);
     void releasePieces();
+
+    // The outlines of the held cut, in lines of the colour rgb, to be drawn
+    // by the caller (a new reference) and handed back through takeOutlines.
+    // Until then the preview shows the outlines of the cut before, where it
+    // had them in the colour it draws in, or none. An order not yet handed
+    // back is abandoned by the next one and by a new cut.
+    PreviewOutlines* orderOutlines(uint32_t rgb);
+    // The outlines ordered last, drawn: kept from now on. False, and nothing
+    // taken, when they are not the ones ordered last, or were abandoned.
+    bool takeOutlines(PreviewOutlines& drawn);
+    // Asks the drawing of the ordered outlines to stop: the game is ending,
+    // or the preview is let go. It goes on waiting for them.
+    void abandonOutlines();
+    // The outlines ordered and not yet handed back; null when none are.
+    PreviewOutlines* getOrderedOutlines() const { return m_ordered; }
 
     int getHeldRows() const { return m_heldRows; }
     int getHeldCols() const { return m_heldCols; }
@@ -67,6 +90,8 @@ public:
     int getOutlineY() const { return m_outlinesY; }
 
 private:
+    // The held pieces' outlines in lines of the colour rgb, not yet drawn.
+    PreviewOutlines* outlinesOfHeldCut(uint32_t rgb);
     // Each held piece's outline drawn straight into g, as the image holds
     // them.
     void drawOutlines(window::Graphics& g);
@@ -74,10 +99,19 @@ private:
     // g's image; false (and nothing drawn) when g is not a context whose
     // lines land exactly there.
     bool copyOutlines(window::Graphics& g);
+    // The outlines of the cut before, while those of the held cut are
+    // drawn elsewhere: copied as copyOutlines copies, where their colour is
+    // g's; otherwise none.
+    void copyEarlierOutlines(window::Graphics& g);
     // The outline image for lines of the colour rgb: kept, or drawn anew.
     // Null when there is nothing to draw or no image can be had.
     window::Image* outlinesIn(uint32_t rgb);
+    void keepOutlines(PreviewOutlines& drawn);
+    // Keeps the outlines on show, if any, as those of the cut before.
+    void setOutlinesAside();
     void dropOutlines();
+    void dropEarlierOutlines();
+    void dropPieces();
 
     // Column by column, as the class-wide table: (row, col) at
     // row + (col - 1) x rows - 1.
@@ -90,6 +124,13 @@ private:
     int32_t m_outlinesY = 0;
     // 0xRRGGBB of the lines in m_outlines.
     uint32_t m_outlinesColor = 0;
+    // Ordered for the held cut and not yet handed back.
+    PreviewOutlines* m_ordered = nullptr;
+    // The kept outlines of the cut before, shown while m_ordered is drawn.
+    window::Image* m_earlier = nullptr;
+    int32_t m_earlierX = 0;
+    int32_t m_earlierY = 0;
+    uint32_t m_earlierColor = 0;
 };
 
 } // namespace jigsaw

@@ -17,6 +17,7 @@
 #include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/MenuSprite.h"
 #include "jigsaw/screens/PictureSprite.h"
+#include "jigsaw/screens/PreviewOutlines.h"
 #include "jigsaw/screens/StartDialog.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/ByteArray.h"
@@ -127,13 +128,17 @@ private:
 };
 
 // The game canvas; a test may fix the seed of the next cuts, and see (or
-// hold up) the writing of the desktop picture's files.
+// hold up) the writing of the desktop picture's files and the drawing of
+// the preview's outlines.
 class CanvasUnderTest : public jigsaw::JigsawCanvas {
 public:
     int32_t fixedSeed = 0;
     bool seedFixed = false;
     // Called with the folder before each desktop picture file is written.
     std::function<void(const std::string& folder)> beforeDesktopFile;
+    // Called before the preview's ordered outlines are drawn, and after.
+    std::function<void(jigsaw::PreviewOutlines&)> beforeOutlines;
+    std::function<void(jigsaw::PreviewOutlines&)> afterOutlines;
 
 protected:
     int32_t newSeed() override { return seedFixed ? fixedSeed : JigsawCanvas::newSeed(); }
@@ -141,6 +146,11 @@ protected:
                                  const lang::ByteArray& bytes) override {
         if (beforeDesktopFile) beforeDesktopFile(folder);
         return JigsawCanvas::writeDesktopFile(folder, name, bytes);
+    }
+    void drawOutlinesAway(jigsaw::PreviewOutlines& outlines) override {
+        if (beforeOutlines) beforeOutlines(outlines);
+        JigsawCanvas::drawOutlinesAway(outlines);
+        if (afterOutlines) afterOutlines(outlines);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "PieceTestSupport.h"
 
 #include "jigsaw/PieceSprite.h"
+#include "jigsaw/screens/PreviewOutlines.h"
 #include "jigsaw/screens/PreviewSprite.h"
 #include "platform/Port.h"
 #include "platform/Surface.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using jigsaw::PieceSprite;
@@ -279,4 +281,99 @@ TEST_F(PreviewSpriteTest, KeptOutlinesAreCutAsTheLinesWouldBe) {
         onPort([&](window::Graphics& g) { linesOneByOne(*preview, g); });
     EXPECT_GT(std::count(lines.begin(), lines.end(), 0xFFFF0000u), 300);
     EXPECT_TRUE(onPort([&](window::Graphics& g) { preview->drawSprite(g); }) == lines);
+}
+
+// Outlines ordered for a new cut are drawn away from the preview, on a
+// thread of their own here: until they come in, the preview shows the
+// outlines of the cut before where they are in the colour it draws in, and
+// never draws the new ones itself; once in, they set exactly the pixels of
+// the lines drawn one by one, and are kept.
+TEST_F(PreviewSpriteTest, OrderedOutlinesComeInFromAnotherThread) {
+    lang::TRelease<PreviewSprite> preview(new PreviewSprite());
+    preview->setPosition(12, 7);
+    auto drawn = [&](uint32_t rgb, const std::function<void(window::Graphics&)>& draw) {
+        lang::TRelease<window::Image> image(canvas());
+        lang::TRelease<window::GraphicsI> g(image->getGraphics());
+        g->setColor(window::Color(static_cast<int>(rgb)));
+        draw(*g);
+        return pixelsOf(*image);
+    };
+    auto byPreview = [&](window::Graphics& g) { preview->drawSprite(g); };
+    const std::vector<uint32_t> blank = drawn(0xFF0000, [](window::Graphics&) {});
+
+    cutPreview(3, 4);
+    preview->copyPieces(41);
+    const std::vector<uint32_t> before = drawn(0xFF0000, byPreview);
+    ASSERT_GT(std::count(before.begin(), before.end(), 0xFFFF0000u), 300);
+
+    cutPreview(5, 7, 26, 21, jigsaw::CutStraight, 7);
+    preview->copyPieces(41);
+    lang::TRelease<jigsaw::PreviewOutlines> ordered(preview->orderOutlines(0xFF0000));
+    ASSERT_EQ(preview->getOrderedOutlines(), ordered);
+    EXPECT_TRUE(drawn(0xFF0000, byPreview) == before) << "the cut before, while they are drawn";
+    EXPECT_TRUE(drawn(0x0000FF, byPreview) == blank) << "none in another colour";
+    EXPECT_EQ(preview->getOutlineImage(), nullptr) << "the preview drew the ordered outlines";
+
+    std::thread away([&] { ordered->draw(); });
+    away.join();
+    ASSERT_NE(ordered->getImage(), nullptr);
+    ASSERT_TRUE(preview->takeOutlines(*ordered));
+    EXPECT_EQ(preview->getOrderedOutlines(), nullptr);
+    EXPECT_EQ(preview->getOutlineImage(), ordered->getImage());
+    const std::vector<uint32_t> lines =
+        drawn(0xFF0000, [&](window::Graphics& g) { linesOneByOne(*preview, g); });
+    EXPECT_FALSE(lines == before);
+    EXPECT_TRUE(drawn(0xFF0000, byPreview) == lines);
+    EXPECT_EQ(preview->getOutlineImage(), ordered->getImage()) << "drawn again";
+}
+
+// Outlines that are no longer the ones ordered last for the preview's cut
+// are refused and leave the preview as it was; abandoned ones are not
+// drawn. A preview whose ordered outlines were abandoned for the end of the
+// game goes on waiting for them rather than drawing them itself.
+TEST_F(PreviewSpriteTest, StaleOrAbandonedOutlinesAreRefused) {
+    // What the preview waits for afterwards.
+    enum class Waits { ForNone, ForLater, ForSame };
+    struct Case {
+        const char* name;
+        // What happens to the preview between the order and the drawing.
+        std::function<void(PreviewSprite&)> meanwhile;
+        Waits waits;
+    };
+    const Case cases[] = {
+        {"a later order",
+         [](PreviewSprite& p) {
+             jigsaw::PreviewOutlines* later = p.orderOutlines(0xFF0000);
+             later->release();
+         },
+         Waits::ForLater},
+        {"a new cut", [](PreviewSprite& p) { p.copyPieces(41); }, Waits::ForNone},
+        {"released", [](PreviewSprite& p) { p.releasePieces(); }, Waits::ForNone},
+        {"abandoned for the end", [](PreviewSprite& p) { p.abandonOutlines(); }, Waits::ForSame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutPreview(3, 4);
+        lang::TRelease<PreviewSprite> preview(new PreviewSprite());
+        lang::TRelease<PreviewSprite> other(new PreviewSprite());
+        preview->copyPieces(41);
+        other->copyPieces(41);
+        lang::TRelease<jigsaw::PreviewOutlines> ordered(preview->orderOutlines(0xFF0000));
+        c.meanwhile(*preview);
+        ordered->draw();
+        EXPECT_TRUE(ordered->abandoned());
+        EXPECT_EQ(ordered->getImage(), nullptr) << "an abandoned drawing went on";
+        EXPECT_FALSE(preview->takeOutlines(*ordered));
+        EXPECT_EQ(preview->getOutlineImage(), nullptr);
+        jigsaw::PreviewOutlines* waited = preview->getOrderedOutlines();
+        EXPECT_EQ(waited != nullptr, c.waits != Waits::ForNone);
+        EXPECT_EQ(waited == ordered, c.waits == Waits::ForSame);
+
+        // Another preview's outlines, even drawn to the end.
+        lang::TRelease<jigsaw::PreviewOutlines> others(other->orderOutlines(0xFF0000));
+        others->draw();
+        EXPECT_FALSE(others->abandoned());
+        EXPECT_FALSE(preview->takeOutlines(*others));
+        EXPECT_TRUE(other->takeOutlines(*others));
+    }
 }
