@@ -5,6 +5,7 @@
 // a larger one is reduced while it is read rather than after.
 #include "window/GifEncoder.h"
 #include "window/Image.h"
+#include "window/PngEncoder.h"
 #include "window/decoders/PictureReduction.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using pngenc::Bytes;
+using pngenc::encodePng;
+using pngenc::PngPicture;
+using pngenc::samplesPerPixel;
 
 constexpr int kBoxWidth = 124;
 constexpr int kBoxHeight = 92;
@@ -40,64 +44,6 @@ uint32_t mixed(int x, int y, int salt = 0) {
     return v;
 }
 
-void appendBytes(png_structp png, png_bytep data, size_t n) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-void flushNothing(png_structp) {}
-
-struct PngPicture {
-    int width = 0;
-    int height = 0;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    int bitDepth = 8;
-    int interlace = PNG_INTERLACE_NONE;
-    std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;
-    // Packed at the bit depth.
-    std::vector<Bytes> rows;
-};
-
-// out belongs to the caller, so that its value survives libpng's jump back.
-bool encodePng(const PngPicture& pic, Bytes& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
-    for (const Bytes& row : pic.rows)
-        rows.push_back(const_cast<png_bytep>(row.data()));
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, pic.width, pic.height, pic.bitDepth, pic.colorType, pic.interlace,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!pic.palette.empty())
-        png_set_PLTE(png, info, pic.palette.data(), static_cast<int>(pic.palette.size()));
-    if (!pic.paletteAlpha.empty())
-        png_set_tRNS(png, info, pic.paletteAlpha.data(), static_cast<int>(pic.paletteAlpha.size()),
-                     nullptr);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-int samplesOf(int colorType) {
-    switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 // A PNG whose samples come from sample(x, y, channel), each within the bit
 // depth.
 Bytes pngPicture(int w, int h, int colorType, int bitDepth, int interlace,
@@ -108,7 +54,7 @@ Bytes pngPicture(int w, int h, int colorType, int bitDepth, int interlace,
     pic.colorType = colorType;
     pic.bitDepth = bitDepth;
     pic.interlace = interlace;
-    const int samples = samplesOf(colorType);
+    const int samples = samplesPerPixel(colorType);
     for (int y = 0; y < h; ++y) {
         Bytes row((static_cast<size_t>(w) * samples * bitDepth + 7) / 8, 0);
         size_t bit = 0;
