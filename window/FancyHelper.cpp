@@ -459,15 +459,28 @@ template <bool DstAlpha> PEL_AVX2_INLINE __m256i draw8(__m256i d, __m256i s, uin
     return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, s, copy), d, keep);
 }
 
+// The first pixels of a block (the lanes set), with the shortcuts of
+// whole blocks: a dirty area cuts a sprite anywhere, often inside its solid
+// part, and these ends are a large part of its rows.
+template <bool DstAlpha>
+PEL_AVX2_INLINE void drawPart(uint32_t* d, const uint32_t* s, __m256i lanes, uint32_t balance,
+                              bool opaqueCopies) {
+    const __m256i sv = loadFirst(s, lanes);
+    // Lanes left out read as 0, clear.
+    if (allClear(sv)) return;
+    if (opaqueCopies && _mm256_testc_si256(sv, _mm256_and_si256(lanes, pixels(0xFF000000u)))) {
+        storeFirst(d, lanes, sv);
+        return;
+    }
+    storeFirst(d, lanes, draw8<DstAlpha>(loadFirst(d, lanes), sv, balance));
+}
+
 template <bool DstAlpha>
 PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
     // From a balance of 128 an opaque pixel is copied whatever lies below.
     const bool opaqueCopies = balance >= 128;
     int i = headOf(n, column);
-    if (i > 0) {
-        const __m256i lanes = firstLanes(i);
-        storeFirst(d, lanes, draw8<DstAlpha>(loadFirst(d, lanes), loadFirst(s, lanes), balance));
-    }
+    if (i > 0) drawPart<DstAlpha>(d, s, firstLanes(i), balance, opaqueCopies);
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = load(s + i);
         if (allClear(sv)) continue;
@@ -477,11 +490,7 @@ PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t bal
         }
         store(d + i, draw8<DstAlpha>(load(d + i), sv, balance));
     }
-    if (i < n) {
-        const __m256i lanes = firstLanes(n - i);
-        storeFirst(d + i, lanes,
-                   draw8<DstAlpha>(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
-    }
+    if (i < n) drawPart<DstAlpha>(d + i, s + i, firstLanes(n - i), balance, opaqueCopies);
 }
 
 // Eight pixels of the neutral additive draw.
