@@ -70,10 +70,10 @@ struct Region::Lookup {
     // Cell c lists cellItems[cellStart[c]] up to cellItems[cellStart[c + 1]].
     std::vector<int> cellStart;
     std::vector<int> cellItems;
-    // The walk's mark of each column already visited: a column spans several
-    // cells.
-    mutable std::vector<uint32_t> visited;
-    mutable uint32_t walk = 0;
+    // Each row of cells as bits, a bit set for a cell that some column
+    // reaches into: most rectangles tested lie wholly off the area, and
+    // are told so by a word or two.
+    std::vector<uint64_t> occupied;
 
     explicit Lookup(const Region& area);
     // The cells under [left, right) x [top, bottom), cut to the extents;
@@ -141,7 +141,15 @@ Region::Lookup::Lookup(const Region& area) {
         forCells(columns[k], [&](size_t cell) {
             cellItems[static_cast<size_t>(fill[cell]++)] = static_cast<int>(k);
         });
-    visited.assign(columns.size(), 0);
+    static_assert(kMaxCellsASide <= 64, "a row of cells is one word");
+    occupied.assign(static_cast<size_t>(cellRows), 0);
+    for (int row = 0; row < cellRows; ++row)
+        for (int col = 0; col < cellColumns; ++col) {
+            const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(cellColumns) +
+                                static_cast<size_t>(col);
+            if (cellStart[cell + 1] > cellStart[cell])
+                occupied[static_cast<size_t>(row)] |= uint64_t{1} << col;
+        }
 }
 
 bool Region::Lookup::cells(int32_t left, int32_t top, int32_t right, int32_t bottom, int& c0,
@@ -179,29 +187,55 @@ Region::Region(const Box* rects, int count) {
         pixman_region32_init(r);
 }
 
+// Only areas large enough for a lookup share one; copies of small ones
+// cost no allocation.
 Region::Region(const Region& other) {
     auto* r = new (m_storage) pixman_region32_t;
     pixman_region32_init(r);
     pixman_region32_copy(r, raw(other.m_storage));
+    if (other.rectCount() >= kRectsForLookup) m_shared = other.shared();
 }
 
 Region& Region::operator=(const Region& other) {
     if (&other != this) {
         pixman_region32_copy(raw(m_storage), raw(other.m_storage));
         changed();
+        if (other.rectCount() >= kRectsForLookup) m_shared = other.shared();
     }
     return *this;
 }
 
+Region::Shared::~Shared() {
+    delete lookup.load(std::memory_order_acquire);
+}
+
+const std::shared_ptr<Region::Shared>& Region::shared() const {
+    if (!m_shared) m_shared = std::make_shared<Shared>();
+    return m_shared;
+}
+
 void Region::changed() {
-    m_lookup.reset();
-    m_askedSinceChange = 0;
+    m_shared.reset();
 }
 
 const Region::Lookup* Region::lookup() const {
-    if (!m_lookup && ++m_askedSinceChange >= kAskedBeforeLookup && rectCount() >= kRectsForLookup)
-        m_lookup = std::make_unique<Lookup>(*this);
-    return m_lookup.get();
+    Shared& s = *shared();
+    if (const Lookup* l = s.lookup.load(std::memory_order_acquire)) return l;
+    if (s.asked.fetch_add(1, std::memory_order_relaxed) + 1 < kAskedBeforeLookup ||
+        rectCount() < kRectsForLookup)
+        return nullptr;
+    // Copies on two threads may both build it; the first one stays.
+    auto made = std::make_unique<Lookup>(*this);
+    const Lookup* expected = nullptr;
+    if (s.lookup.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return expected;
+}
+
+bool Region::within(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    if (right <= left || bottom <= top) return false;
+    const pixman_box32_t* e = pixman_region32_extents(raw(m_storage));
+    return e->x1 >= left && e->y1 >= top && e->x2 <= right && e->y2 <= bottom;
 }
 
 Region::~Region() { pixman_region32_fini(raw(m_storage)); }
@@ -223,11 +257,19 @@ void Region::uniteRects(const Box* rects, int count) {
 }
 
 void Region::intersect(const Region& other) {
+    // Cut to a rectangle that holds it all, the area stays as it is, and
+    // keeps its lookup: a drawing context's clip is cut to its bounds again
+    // and again.
+    if (other.rectCount() == 1) {
+        const pixman_box32_t* b = pixman_region32_extents(raw(other.m_storage));
+        if (within(b->x1, b->y1, b->x2, b->y2)) return;
+    }
     pixman_region32_intersect(raw(m_storage), raw(m_storage), raw(other.m_storage));
     changed();
 }
 
 void Region::intersectRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (within(left, top, right, bottom)) return;
     intersect(Region(left, top, right, bottom));
 }
 
@@ -237,6 +279,7 @@ void Region::subtract(const Region& other) {
 }
 
 void Region::offset(int32_t dx, int32_t dy) {
+    if (dx == 0 && dy == 0) return;
     pixman_region32_translate(raw(m_storage), dx, dy);
     changed();
 }
@@ -250,6 +293,11 @@ bool Region::intersectsRect(int32_t left, int32_t top, int32_t right, int32_t bo
     if (const Lookup* l = lookup()) {
         int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
         if (!l->cells(left, top, right, bottom, c0, r0, c1, r1)) return false;
+        const uint64_t span = (~uint64_t{0} >> (63 - c1)) & (~uint64_t{0} << c0);
+        uint64_t any = 0;
+        for (int row = r0; row <= r1; ++row)
+            any |= l->occupied[static_cast<size_t>(row)] & span;
+        if (!any) return false;
         for (int row = r0; row <= r1; ++row) {
             const size_t base = static_cast<size_t>(row) * static_cast<size_t>(l->cellColumns);
             for (size_t k = static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c0)]);
@@ -279,17 +327,21 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
     if (const Lookup* l = lookup()) {
         int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
         if (!l->cells(box.left, box.top, box.right, box.bottom, c0, r0, c1, r1)) return;
-        if (++l->walk == 0) {
-            std::fill(l->visited.begin(), l->visited.end(), 0);
-            l->walk = 1;
+        if (m_visited.size() != l->columns.size()) {
+            m_visited.assign(l->columns.size(), 0);
+            m_walk = 0;
+        }
+        if (++m_walk == 0) {
+            std::fill(m_visited.begin(), m_visited.end(), 0);
+            m_walk = 1;
         }
         for (int row = r0; row <= r1; ++row) {
             const size_t base = static_cast<size_t>(row) * static_cast<size_t>(l->cellColumns);
             for (size_t k = static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c0)]);
                  k < static_cast<size_t>(l->cellStart[base + static_cast<size_t>(c1) + 1]); ++k) {
                 const size_t column = static_cast<size_t>(l->cellItems[k]);
-                if (l->visited[column] == l->walk) continue;
-                l->visited[column] = l->walk;
+                if (m_visited[column] == m_walk) continue;
+                m_visited[column] = m_walk;
                 part(l->columns[column]);
             }
         }

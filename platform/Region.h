@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -19,7 +21,10 @@ struct Box {
 // a clip or update region. Used by one thread at a time, reads included: an
 // area walked or tested many times over without changing (a canvas's clip,
 // drawn through by hundreds of sprites a frame) builds itself a lookup on
-// the way, which any change drops.
+// the way, which any change drops. Copies share the lookup until they
+// change: a frame's dirty area is copied into each drawing context's clip,
+// and each would otherwise build the same lookup again. The shared part is
+// built once, whichever copy's thread comes first.
 class Region {
 public:
     // The empty area.
@@ -72,18 +77,33 @@ public:
 
 private:
     struct Lookup;
+    // What copies of one area share: its lookup once built, and how often
+    // the copies have asked about the area meanwhile.
+    struct Shared {
+        std::atomic<const Lookup*> lookup{nullptr};
+        std::atomic<int> asked{0};
+        ~Shared();
+    };
     void walkIn(const Box& box, void (*visit)(void*, const Box&), void* context) const;
     // The lookup, once the area has been asked about often enough since it
     // last changed; null before.
     const Lookup* lookup() const;
+    // What copies share, made on first use.
+    const std::shared_ptr<Shared>& shared() const;
     // Every change of the area goes through here.
     void changed();
+    // Whether the rectangle holds the whole area, so that cutting the area
+    // to it changes nothing.
+    bool within(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
 
     // Room for the library's region record, kept inline so that a region
     // costs one allocation at most (sizes are checked where it is used).
     alignas(void*) unsigned char m_storage[24];
-    mutable std::unique_ptr<Lookup> m_lookup;
-    mutable int m_askedSinceChange = 0;
+    mutable std::shared_ptr<Shared> m_shared;
+    // The walk's mark of each column of the lookup already visited (a
+    // column spans several cells), this copy's own.
+    mutable std::vector<uint32_t> m_visited;
+    mutable uint32_t m_walk = 0;
 };
 
 } // namespace platform

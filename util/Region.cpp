@@ -61,6 +61,8 @@ void Region::addRect(int x, int y, int w, int h) {
     }
     if (m_handle && m_handle->rectCount() == 1 && contains(m_handle->bounds(), box)) return;
     m_pending.push_back(box);
+    if (box.right > box.left && box.bottom > box.top)
+        m_pendingArea += (int64_t{box.right} - box.left) * (int64_t{box.bottom} - box.top);
     if (m_pending.size() >= kMaxPending) flush();
 }
 
@@ -72,6 +74,7 @@ void Region::flush() {
     else
         m_handle->uniteRects(m_pending.data(), n);
     m_pending.clear();
+    m_pendingArea = 0;
 }
 
 platform::Region* Region::getHandle() {
@@ -102,6 +105,7 @@ void Region::intersectRect(int x, int y, int w, int h) {
 
 void Region::reset() {
     m_pending.clear();
+    m_pendingArea = 0;
     delete m_handle;
     m_handle = nullptr;
 }
@@ -126,6 +130,9 @@ bool Region::holdsAtLeast(int64_t pixels) {
         flush();
         return m_handle && areaOf(*m_handle) >= pixels;
     }
+    // The area is at most what its parts add up to, which answers most
+    // frames of a canvas (a few sprites moving) at once.
+    if ((m_handle ? areaOf(*m_handle) : 0) + m_pendingArea < pixels) return false;
     // Cells wholly inside one rectangle of the area or of those collected
     // are inside the area; their count is the answer's coarse part.
     int n = 0;

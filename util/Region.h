@@ -66,6 +66,9 @@ private:
     // Cut to 16 bits as added; empty ones are kept too, since any addition
     // makes a handle, as callers of getHandle expect.
     std::vector<platform::Box> m_pending;
+    // What the non-empty rectangles collected add up to, overlaps counted
+    // twice.
+    int64_t m_pendingArea = 0;
 };
 
 } // namespace util

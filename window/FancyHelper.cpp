@@ -190,25 +190,43 @@ PEL_INLINE void drawRowNeutral(uint32_t* d, const uint32_t* s, int n, uint32_t a
     drawRowScalar<DstAlpha, false>(d + i, s + i, n - i, alphaBalance, 128, 128, 128);
 }
 
-// One row of a plain fill, eight pixels a store: the fills under the
+// A rectangle of a plain fill, eight pixels a store: the fills under the
 // changed areas of a frame are short rows, many of them.
-void fillRow(uint32_t* d, int64_t n, uint32_t value) {
+void fillRect(uint32_t* d, int64_t stride, int64_t n, int64_t rows, uint32_t value) {
     const U32x8 v = U32x8{} + value;
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        store8(d + i, v);
-    for (; i < n; ++i)
-        d[i] = value;
+    for (int64_t r = 0; r < rows; ++r, d += stride) {
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            store8(d + i, v);
+        for (; i < n; ++i)
+            d[i] = value;
+    }
 }
 
-void drawRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int,
-                              int, int, int) {
-    drawRowNeutral<false>(d, s, n, alphaBalance);
+// A rectangle's arguments: destination and its stride, source and its
+// stride, width, rows, the balances, and the source column of each row's
+// first pixel (which the AVX2 rows align their blocks to). A dirty area
+// cuts a sprite into many short rows, so whatever a row function sets up
+// is set up once for all the rows of a rectangle, and called once.
+#define PEL_RECT_ARGS                                                                              \
+    uint32_t *d, int64_t dStride, const uint32_t *s, int64_t sStride, int n, int rows,             \
+        uint32_t alphaBalance, int kr, int kg, int kb, int column
+#define PEL_EACH_ROW for (int r = 0; r < rows; ++r, d += dStride, s += sStride)
+
+// Any row function as a rectangle function.
+template <void (*Row)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int, int)>
+void eachRow(PEL_RECT_ARGS) {
+    PEL_EACH_ROW Row(d, s, n, alphaBalance, kr, kg, kb, column);
 }
 
-void drawRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
-                             int, int) {
-    drawRowNeutral<true>(d, s, n, alphaBalance);
+void drawRectNeutralOntoOpaque(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb, (void)column;
+    PEL_EACH_ROW drawRowNeutral<false>(d, s, n, alphaBalance);
+}
+
+void drawRectNeutralOntoAlpha(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb, (void)column;
+    PEL_EACH_ROW drawRowNeutral<true>(d, s, n, alphaBalance);
 }
 
 template <bool DstAlpha, bool Balanced>
@@ -262,14 +280,14 @@ PEL_INLINE void addRowNeutral(uint32_t* d, const uint32_t* s, int n, uint32_t al
     addRowScalar<DstAlpha, false>(d + i, s + i, n - i, alphaBalance, 128, 128, 128);
 }
 
-void addRowNeutralOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
-                             int, int) {
-    addRowNeutral<false>(d, s, n, alphaBalance);
+void addRectNeutralOntoOpaque(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb, (void)column;
+    PEL_EACH_ROW addRowNeutral<false>(d, s, n, alphaBalance);
 }
 
-void addRowNeutralOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int, int,
-                            int, int) {
-    addRowNeutral<true>(d, s, n, alphaBalance);
+void addRectNeutralOntoAlpha(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb, (void)column;
+    PEL_EACH_ROW addRowNeutral<true>(d, s, n, alphaBalance);
 }
 
 PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance,
@@ -280,8 +298,19 @@ PEL_INLINE void shadowRowScalar(uint32_t* d, const uint32_t* s, int n, uint32_t 
     }
 }
 
+// The shadow's rectangles take the same arguments without the colour
+// balances.
+#define PEL_SHADOW_ARGS                                                                            \
+    uint32_t *d, int64_t dStride, const uint32_t *s, int64_t sStride, int n, int rows,             \
+        uint32_t alphaBalance, int column
+
+void shadowRectScalar(PEL_SHADOW_ARGS) {
+    (void)column;
+    PEL_EACH_ROW shadowRowScalar(d, s, n, alphaBalance);
+}
+
 // c + ((f x -c) >> 8) is (c x (256 - f)) >> 8: the blend towards black.
-void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance, int) {
+PEL_INLINE void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalance) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         if (allClear(summarise(s + i))) continue;
@@ -296,28 +325,31 @@ void shadowRowVector(uint32_t* d, const uint32_t* s, int n, uint32_t alphaBalanc
     shadowRowScalar(d + i, s + i, n - i, alphaBalance);
 }
 
-// A row function's arguments: destination, source, width, the balances,
-// and the source column of the row's first pixel (which the AVX2 rows
-// align their blocks to).
-using RowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int, int, int, int);
-using FillFunction = void (*)(uint32_t*, int64_t, uint32_t);
-using ShadowFunction = void (*)(uint32_t*, const uint32_t*, int, uint32_t, int);
+void shadowRectVector(PEL_SHADOW_ARGS) {
+    (void)column;
+    PEL_EACH_ROW shadowRowVector(d, s, n, alphaBalance);
+}
 
-// One build of the vector rows: the neutral draw and additive draw onto
-// destinations without and with alpha, the shadow and the plain fill. The
-// tinted and the strongly faded draws are scalar in every build.
+using RectFunction = void (*)(PEL_RECT_ARGS);
+using FillFunction = void (*)(uint32_t*, int64_t, int64_t, int64_t, uint32_t);
+using ShadowFunction = void (*)(PEL_SHADOW_ARGS);
+
+// One build of the vector rows, a rectangle a call: the neutral draw and
+// additive draw onto destinations without and with alpha, the shadow and
+// the plain fill. The tinted and the strongly faded draws are scalar in
+// every build.
 struct Rows {
-    RowFunction drawOntoOpaque;
-    RowFunction drawOntoAlpha;
-    RowFunction addOntoOpaque;
-    RowFunction addOntoAlpha;
+    RectFunction drawOntoOpaque;
+    RectFunction drawOntoAlpha;
+    RectFunction addOntoOpaque;
+    RectFunction addOntoAlpha;
     ShadowFunction shadow;
     FillFunction fill;
 };
 
-constexpr Rows kBaselineRows{drawRowNeutralOntoOpaque, drawRowNeutralOntoAlpha,
-                             addRowNeutralOntoOpaque,  addRowNeutralOntoAlpha,
-                             shadowRowVector,          fillRow};
+constexpr Rows kBaselineRows{drawRectNeutralOntoOpaque, drawRectNeutralOntoAlpha,
+                             addRectNeutralOntoOpaque,  addRectNeutralOntoAlpha,
+                             shadowRectVector,          fillRect};
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PEL_AVX2_ROWS 1
@@ -427,15 +459,28 @@ template <bool DstAlpha> PEL_AVX2_INLINE __m256i draw8(__m256i d, __m256i s, uin
     return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, s, copy), d, keep);
 }
 
+// The first pixels of a block (the lanes set), with the shortcuts of
+// whole blocks: a dirty area cuts a sprite anywhere, often inside its solid
+// part, and these ends are a large part of its rows.
+template <bool DstAlpha>
+PEL_AVX2_INLINE void drawPart(uint32_t* d, const uint32_t* s, __m256i lanes, uint32_t balance,
+                              bool opaqueCopies) {
+    const __m256i sv = loadFirst(s, lanes);
+    // Lanes left out read as 0, clear.
+    if (allClear(sv)) return;
+    if (opaqueCopies && _mm256_testc_si256(sv, _mm256_and_si256(lanes, pixels(0xFF000000u)))) {
+        storeFirst(d, lanes, sv);
+        return;
+    }
+    storeFirst(d, lanes, draw8<DstAlpha>(loadFirst(d, lanes), sv, balance));
+}
+
 template <bool DstAlpha>
 PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
     // From a balance of 128 an opaque pixel is copied whatever lies below.
     const bool opaqueCopies = balance >= 128;
     int i = headOf(n, column);
-    if (i > 0) {
-        const __m256i lanes = firstLanes(i);
-        storeFirst(d, lanes, draw8<DstAlpha>(loadFirst(d, lanes), loadFirst(s, lanes), balance));
-    }
+    if (i > 0) drawPart<DstAlpha>(d, s, firstLanes(i), balance, opaqueCopies);
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = load(s + i);
         if (allClear(sv)) continue;
@@ -445,11 +490,7 @@ PEL_AVX2_INLINE void drawRow(uint32_t* d, const uint32_t* s, int n, uint32_t bal
         }
         store(d + i, draw8<DstAlpha>(load(d + i), sv, balance));
     }
-    if (i < n) {
-        const __m256i lanes = firstLanes(n - i);
-        storeFirst(d + i, lanes,
-                   draw8<DstAlpha>(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
-    }
+    if (i < n) drawPart<DstAlpha>(d + i, s + i, firstLanes(n - i), balance, opaqueCopies);
 }
 
 // Eight pixels of the neutral additive draw.
@@ -501,51 +542,52 @@ PEL_AVX2_INLINE __m256i shadow8(__m256i d, __m256i s, uint32_t balance) {
     return _mm256_blendv_epi8(darkened, d, _mm256_cmpeq_epi32(f, _mm256_setzero_si256()));
 }
 
-PEL_AVX2 void drawRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                                int, int column) {
+PEL_AVX2 void drawRectOntoOpaque(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb;
     // The neutral balance, by far the most common, gets a loop of its own
     // without the multiply.
-    if (balance == 128)
-        drawRow<false>(d, s, n, 128, column);
+    if (alphaBalance == 128)
+        PEL_EACH_ROW drawRow<false>(d, s, n, 128, column);
     else
-        drawRow<false>(d, s, n, balance, column);
+        PEL_EACH_ROW drawRow<false>(d, s, n, alphaBalance, column);
     _mm256_zeroupper();
 }
 
-PEL_AVX2 void drawRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                               int, int column) {
+PEL_AVX2 void drawRectOntoAlpha(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb;
     // The neutral balance, by far the most common, gets a loop of its own
     // without the multiply.
-    if (balance == 128)
-        drawRow<true>(d, s, n, 128, column);
+    if (alphaBalance == 128)
+        PEL_EACH_ROW drawRow<true>(d, s, n, 128, column);
     else
-        drawRow<true>(d, s, n, balance, column);
+        PEL_EACH_ROW drawRow<true>(d, s, n, alphaBalance, column);
     _mm256_zeroupper();
 }
 
-PEL_AVX2 void addRowOntoOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                               int, int column) {
+PEL_AVX2 void addRectOntoOpaque(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb;
     // The neutral balance, by far the most common, gets a loop of its own
     // without the multiply.
-    if (balance == 128)
-        addRow<false>(d, s, n, 128, column);
+    if (alphaBalance == 128)
+        PEL_EACH_ROW addRow<false>(d, s, n, 128, column);
     else
-        addRow<false>(d, s, n, balance, column);
+        PEL_EACH_ROW addRow<false>(d, s, n, alphaBalance, column);
     _mm256_zeroupper();
 }
 
-PEL_AVX2 void addRowOntoAlpha(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int, int,
-                              int, int column) {
+PEL_AVX2 void addRectOntoAlpha(PEL_RECT_ARGS) {
+    (void)kr, (void)kg, (void)kb;
     // The neutral balance, by far the most common, gets a loop of its own
     // without the multiply.
-    if (balance == 128)
-        addRow<true>(d, s, n, 128, column);
+    if (alphaBalance == 128)
+        PEL_EACH_ROW addRow<true>(d, s, n, 128, column);
     else
-        addRow<true>(d, s, n, balance, column);
+        PEL_EACH_ROW addRow<true>(d, s, n, alphaBalance, column);
     _mm256_zeroupper();
 }
 
-PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance, int column) {
+PEL_AVX2_INLINE void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance,
+                               int column) {
     int i = headOf(n, column);
     if (i > 0) {
         const __m256i lanes = firstLanes(i);
@@ -561,22 +603,29 @@ PEL_AVX2 void shadowRow(uint32_t* d, const uint32_t* s, int n, uint32_t balance,
         storeFirst(d + i, lanes,
                    shadow8(loadFirst(d + i, lanes), loadFirst(s + i, lanes), balance));
     }
+}
+
+PEL_AVX2 void shadowRect(PEL_SHADOW_ARGS) {
+    PEL_EACH_ROW shadowRow(d, s, n, alphaBalance, column);
     _mm256_zeroupper();
 }
 
-PEL_AVX2 void fillRow(uint32_t* d, int64_t n, uint32_t value) {
+PEL_AVX2 void fillRect(uint32_t* d, int64_t stride, int64_t n, int64_t rows, uint32_t value) {
     const __m256i v = pixels(value);
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        store(d + i, v);
-    if (i < n) storeFirst(d + i, firstLanes(static_cast<int>(n - i)), v);
+    const __m256i lanes = firstLanes(static_cast<int>(n & 7));
+    for (int64_t r = 0; r < rows; ++r, d += stride) {
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            store(d + i, v);
+        if (i < n) storeFirst(d + i, lanes, v);
+    }
     _mm256_zeroupper();
 }
 
 } // namespace avx2
 
-constexpr Rows kAvx2Rows{avx2::drawRowOntoOpaque, avx2::drawRowOntoAlpha, avx2::addRowOntoOpaque,
-                         avx2::addRowOntoAlpha,   avx2::shadowRow,        avx2::fillRow};
+constexpr Rows kAvx2Rows{avx2::drawRectOntoOpaque, avx2::drawRectOntoAlpha, avx2::addRectOntoOpaque,
+                         avx2::addRectOntoAlpha,   avx2::shadowRect,        avx2::fillRect};
 #endif
 
 const Rows* rowsOf(FancyHelper::RowSet set) {
@@ -612,17 +661,21 @@ const Rows& rows() {
 
 // The rows for a draw: specialised by destination alpha and balance, so
 // that the common neutral case does no balance arithmetic at all.
-RowFunction rowFor(bool add, bool dstHasAlpha, bool balanced, uint32_t alphaBalance) {
+RectFunction rectFor(bool add, bool dstHasAlpha, bool balanced, uint32_t alphaBalance) {
     if (!balanced && alphaBalance <= kMaxVectorBalance) {
         const Rows& vectorRows = rows();
         return add ? (dstHasAlpha ? vectorRows.addOntoAlpha : vectorRows.addOntoOpaque)
                    : (dstHasAlpha ? vectorRows.drawOntoAlpha : vectorRows.drawOntoOpaque);
     }
     if (dstHasAlpha)
-        return add ? (balanced ? addRowScalar<true, true> : addRowScalar<true, false>)
-                   : (balanced ? drawRowScalar<true, true> : drawRowScalar<true, false>);
-    return add ? (balanced ? addRowScalar<false, true> : addRowScalar<false, false>)
-               : (balanced ? drawRowScalar<false, true> : drawRowScalar<false, false>);
+        return add ? (balanced ? eachRow<addRowScalar<true, true>>
+                               : eachRow<addRowScalar<true, false>>)
+                   : (balanced ? eachRow<drawRowScalar<true, true>>
+                               : eachRow<drawRowScalar<true, false>>);
+    return add ? (balanced ? eachRow<addRowScalar<false, true>>
+                           : eachRow<addRowScalar<false, false>>)
+               : (balanced ? eachRow<drawRowScalar<false, true>>
+                           : eachRow<drawRowScalar<false, false>>);
 }
 
 } // namespace
@@ -731,10 +784,8 @@ void FancyHelper::fillRect(int* dst, int dstStridePixels, int dstHeight, int val
     const int64_t bottom = std::min<int64_t>(int64_t(clip.y) + clip.height, dstHeight);
     if (left >= right || top >= bottom) return;
     auto* target = reinterpret_cast<uint32_t*>(dst);
-    const FillFunction fill = rows().fill;
-    for (int64_t y = top; y < bottom; ++y)
-        fill(target + static_cast<size_t>(y) * static_cast<size_t>(dstStridePixels) + left,
-             right - left, static_cast<uint32_t>(value));
+    rows().fill(target + static_cast<size_t>(top) * static_cast<size_t>(dstStridePixels) + left,
+                dstStridePixels, right - left, bottom - top, static_cast<uint32_t>(value));
 }
 
 void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
@@ -759,12 +810,11 @@ void FancyHelper::composite(Blend blend, int* dst, int dstStrideBytes, int dstWi
     Placement p;
     if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, clip, part, p)) return;
 
-    const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
-    for (int64_t r = 0; r < p.height; ++r)
-        row(target + static_cast<size_t>(p.y + r) * stride + p.x,
-            m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
-            static_cast<int>(p.width), alphaBalance, redBalance, greenBalance, blueBalance,
-            static_cast<int>(p.sx));
+    const RectFunction rect = rectFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
+    rect(target + static_cast<size_t>(p.y) * stride + p.x, stride,
+         m_source + static_cast<size_t>(p.sy) * m_sourceStride + p.sx, m_sourceStride,
+         static_cast<int>(p.width), static_cast<int>(p.height), alphaBalance, redBalance,
+         greenBalance, blueBalance, static_cast<int>(p.sx));
 }
 
 void FancyHelper::draw(int* dst, int dstStrideBytes, int dstWidth, int dstHeight, int x, int y,
@@ -786,10 +836,10 @@ void FancyHelper::compositeIn(Blend blend, int* dst, int dstStrideBytes, int dst
     if (alphaBalance == 0 || !dst) return;
     const int64_t stride = dstStrideBytes / 4;
     auto* target = reinterpret_cast<uint32_t*>(dst);
-    // Each row of each part of the area that the placed source covers, once.
-    // The parts are disjoint, so drawing all the shadow's parts before all
-    // the source's gives what a shadow and a draw part by part give.
-    auto forEachRow = [&](const Placement& p, auto&& drawRow) {
+    // Each part of the area that the placed source covers, once. The parts
+    // are disjoint, so drawing all the shadow's parts before all the
+    // source's gives what a shadow and a draw part by part give.
+    auto forEachPart = [&](const Placement& p, auto&& drawPart) {
         const platform::Box placed{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
                                    static_cast<int32_t>(p.x + p.width),
                                    static_cast<int32_t>(p.y + p.height)};
@@ -800,26 +850,23 @@ void FancyHelper::compositeIn(Blend blend, int* dst, int dstStrideBytes, int dst
                                    static_cast<size_t>(p.sy + (b.top - p.y)) * m_sourceStride +
                                    static_cast<size_t>(p.sx + (b.left - p.x));
             uint32_t* to = target + static_cast<size_t>(b.top) * stride + b.left;
-            for (int32_t row = b.top; row < b.bottom; ++row) {
-                drawRow(to, from, width, column);
-                to += stride;
-                from += m_sourceStride;
-            }
+            drawPart(to, from, width, b.bottom - b.top, column);
         });
     };
     Placement p;
     if (m_shadowOn && place(stride, dstHeight, int64_t(x) + m_shadowDx, int64_t(y) + m_shadowDy,
                             box, nullptr, p)) {
-        const ShadowFunction shadowRow =
-            alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRowScalar;
-        forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width, int column) {
-            shadowRow(to, from, width, alphaBalance, column);
+        const ShadowFunction shadowRect =
+            alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRectScalar;
+        forEachPart(p, [&](uint32_t* to, const uint32_t* from, int width, int height, int column) {
+            shadowRect(to, stride, from, m_sourceStride, width, height, alphaBalance, column);
         });
     }
     if (!place(std::min<int64_t>(dstWidth, stride), dstHeight, x, y, box, nullptr, p)) return;
-    const RowFunction row = rowFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
-    forEachRow(p, [&](uint32_t* to, const uint32_t* from, int width, int column) {
-        row(to, from, width, alphaBalance, redBalance, greenBalance, blueBalance, column);
+    const RectFunction rect = rectFor(blend == Blend::Add, dstHasAlpha, balanceOn(), alphaBalance);
+    forEachPart(p, [&](uint32_t* to, const uint32_t* from, int width, int height, int column) {
+        rect(to, stride, from, m_sourceStride, width, height, alphaBalance, redBalance,
+             greenBalance, blueBalance, column);
     });
 }
 
@@ -833,11 +880,12 @@ void FancyHelper::shadow(uint32_t* dst, int64_t stridePixels, int64_t dstHeight,
                          int64_t y, const util::RectangleNM& clip, const util::RectangleNM* part) {
     Placement p;
     if (!place(stridePixels, dstHeight, x, y, clip, part, p)) return;
-    const ShadowFunction row = alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRowScalar;
-    for (int64_t r = 0; r < p.height; ++r)
-        row(dst + static_cast<size_t>(p.y + r) * stridePixels + p.x,
-            m_source + static_cast<size_t>(p.sy + r) * m_sourceStride + p.sx,
-            static_cast<int>(p.width), alphaBalance, static_cast<int>(p.sx));
+    const ShadowFunction rect =
+        alphaBalance <= kMaxVectorBalance ? rows().shadow : shadowRectScalar;
+    rect(dst + static_cast<size_t>(p.y) * stridePixels + p.x, stridePixels,
+         m_source + static_cast<size_t>(p.sy) * m_sourceStride + p.sx, m_sourceStride,
+         static_cast<int>(p.width), static_cast<int>(p.height), alphaBalance,
+         static_cast<int>(p.sx));
 }
 
 bool FancyHelper::useRowSet(RowSet set) {

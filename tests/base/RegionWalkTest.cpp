@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 using platform::Box;
@@ -181,6 +183,83 @@ TEST(RegionWalk, PiecesAndTestsMatchTheArea) {
         check("replaced");
         EXPECT_TRUE(copy.intersectsRect(100, 100, 101, 101));
     }
+}
+
+// Copies of an area share its lookup until one of them changes; each then
+// answers for its own area, and the others go on as they were. Every
+// answer is checked against an area made afresh from the same rectangles,
+// which shares nothing.
+TEST(RegionWalk, CopiesShareALookupUntilOneChanges) {
+    Random random{7};
+    const std::vector<Box> rects = scatter(random, 120);
+    // Answers of region for probes, in a list to compare.
+    auto answers = [](const platform::Region& region) {
+        std::vector<int64_t> out;
+        Random probes{5};
+        for (int k = 0; k < 400; ++k) {
+            const int x = probes.below(460) - 40;
+            const int y = probes.below(360) - 40;
+            const Box box{x, y, x + 1 + probes.below(70), y + 1 + probes.below(70)};
+            out.push_back(region.intersectsRect(box.left, box.top, box.right, box.bottom));
+            int64_t area = 0;
+            region.forEachRectIn(
+                box, [&](const Box& b) { area += int64_t{b.right - b.left} * (b.bottom - b.top); });
+            out.push_back(area);
+        }
+        return out;
+    };
+    auto afresh = [](const platform::Region& region) {
+        int n = 0;
+        const Box* boxes = region.rects(n);
+        return platform::Region(boxes, n);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(platform::Region&)> change;
+    };
+    const Case cases[] = {
+        {"moved", [](platform::Region& r) { r.offset(9, -4); }},
+        {"moved by nothing", [](platform::Region& r) { r.offset(0, 0); }},
+        {"cut to a part", [](platform::Region& r) { r.intersectRect(50, 40, 300, 200); }},
+        {"cut to a rectangle holding it all",
+         [](platform::Region& r) { r.intersectRect(-100, -100, 600, 500); }},
+        {"cut to an area holding it all",
+         [](platform::Region& r) { r.intersect(platform::Region(-100, -100, 600, 500)); }},
+        {"cut to nothing", [](platform::Region& r) { r.intersectRect(5, 5, 5, 5); }},
+        {"grown", [](platform::Region& r) { r.unite(platform::Region(100, 100, 180, 140)); }},
+        {"holed", [](platform::Region& r) { r.subtract(platform::Region(0, 0, 200, 150)); }},
+        {"replaced", [](platform::Region& r) { r = platform::Region(0, 0, 10, 10); }},
+    };
+    const platform::Region original(rects.data(), static_cast<int>(rects.size()));
+    const std::vector<int64_t> originalAnswers = answers(afresh(original));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Region source(rects.data(), static_cast<int>(rects.size()));
+        // The source has its lookup before it is copied, and after.
+        for (bool lookupFirst : {true, false}) {
+            if (lookupFirst) {
+                EXPECT_EQ(answers(source), originalAnswers);
+            }
+            platform::Region changed(source);
+            platform::Region kept(source);
+            c.change(changed);
+            EXPECT_EQ(answers(changed), answers(afresh(changed)));
+            EXPECT_EQ(answers(source), originalAnswers);
+            EXPECT_EQ(answers(kept), originalAnswers);
+        }
+    }
+    // Copies used on two threads at once, made before either asks, so
+    // that neither finds a lookup: both build one, and each answers right.
+    const platform::Region shared(rects.data(), static_cast<int>(rects.size()));
+    platform::Region copies[2] = {platform::Region(shared), platform::Region(shared)};
+    std::vector<int64_t> got[2];
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+        threads[t] = std::thread([&copies, &got, t, &answers] { got[t] = answers(copies[t]); });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(got[0], originalAnswers);
+    EXPECT_EQ(got[1], originalAnswers);
 }
 
 // Rectangles are collected and joined when the area is next read; what is

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/FancyHelper.h"
 #include "lang/TRelease.h"
+#include "platform/Region.h"
 #include "util/RectangleNM.h"
 #include "window/Image.h"
 
@@ -628,4 +629,98 @@ TEST(Compositor, EveryRowBuildMatchesTheReferenceBitForBit) {
     }
     EXPECT_GE(built, 1);
     if (built < 2) std::printf("Only the baseline rows were checked: no AVX2 here.\n");
+}
+
+// Every build again, now a rectangle of many rows a call, as a sprite is
+// drawn through a canvas's dirty area: the area's parts cut the picture
+// into rectangles that start at any column, over sources whose rows are
+// wholly clear, wholly opaque or mixed in runs, so that the first and last
+// pixels of a part take the shortcuts of whole blocks too. The shadow
+// comes first, over the parts it reaches.
+TEST(Compositor, EveryRowBuildDrawsThroughAnAreaBitForBit) {
+    struct Restore {
+        FancyHelper::RowSet set = FancyHelper::rowSet();
+        ~Restore() { FancyHelper::useRowSet(set); }
+    } restore;
+    const Params params[] = {
+        {128, {128, 128, 128}}, {64, {128, 128, 128}}, {255, {128, 128, 128}},
+        {300, {128, 128, 128}}, {128, {256, 128, 64}},
+    };
+    const int sw = 45, sh = 14, dw = 80, dh = 30;
+    Lcg rng{4242};
+    std::vector<uint32_t> source(static_cast<size_t>(sw * sh));
+    for (int y = 0; y < sh; ++y) {
+        uint32_t alpha = 0;
+        for (int x = 0; x < sw; ++x) {
+            // Rows 0 to 3 one alpha throughout; the others in runs.
+            if (y < 4 ? x == 0 : rng.next() % 11 == 0) {
+                const uint32_t kinds[] = {0, 255, 255, 1 + rng.next() % 254};
+                alpha = y < 4 ? kinds[y] : kinds[rng.next() % 4];
+            }
+            source[static_cast<size_t>(y * sw + x)] = (alpha << 24) | (rng.next() & 0xFFFFFF);
+        }
+    }
+    lang::TRelease<Image> src(imageOf(sw, sh, source));
+    // Parts that band each other, reaching in and out of the picture.
+    const platform::Box parts[] = {
+        {9, 2, 23, 11}, {30, 6, 41, 19}, {14, 15, 60, 17}, {50, 1, 53, 25}, {0, 22, 80, 23}};
+    const platform::Region area(parts, static_cast<int>(std::size(parts)));
+    const int x = 11, y = 3, shadowDx = 2, shadowDy = 1;
+    const util::RectangleNM box(x, y, sw, sh);
+    auto sourceAt = [&](int px, int py, int dx, int dy, uint32_t& s) {
+        const int sx = px - x - dx, sy = py - y - dy;
+        if (sx < 0 || sy < 0 || sx >= sw || sy >= sh || px < box.x || py < box.y ||
+            px >= box.x + box.width || py >= box.y + box.height || !area.containsPoint(px, py))
+            return false;
+        s = source[static_cast<size_t>(sy * sw + sx)];
+        return true;
+    };
+    int built = 0;
+    for (FancyHelper::RowSet set : {FancyHelper::RowSet::Baseline, FancyHelper::RowSet::Avx2}) {
+        if (!FancyHelper::useRowSet(set)) continue;
+        ++built;
+        for (const Params& p : params) {
+            for (bool dstAlpha : {false, true}) {
+                for (bool add : {false, true}) {
+                    for (bool shadow : {false, true}) {
+                        std::vector<uint32_t> background(static_cast<size_t>(dw * dh));
+                        for (uint32_t& b : background)
+                            b = ((rng.next() % 3 == 0 ? 0u : 255u) << 24) | (rng.next() & 0xFFFFFF);
+                        std::vector<uint32_t> dst = background;
+                        FancyHelper fancy;
+                        fancy.setColorBalance(static_cast<int>(p.alpha), p.k[0], p.k[1], p.k[2]);
+                        fancy.setShadowOffset(shadowDx, shadowDy, shadow);
+                        fancy.setImage(*src);
+                        int* d = reinterpret_cast<int*>(dst.data());
+                        if (add)
+                            fancy.drawAdd(d, dw * 4, dw, dh, x, y, box, area, dstAlpha);
+                        else
+                            fancy.draw(d, dw * 4, dw, dh, x, y, box, area, dstAlpha);
+                        int mismatches = 0;
+                        for (int py = 0; py < dh; ++py)
+                            for (int px = 0; px < dw; ++px) {
+                                uint32_t want = background[static_cast<size_t>(py * dw + px)];
+                                uint32_t s = 0;
+                                if (shadow && sourceAt(px, py, shadowDx, shadowDy, s))
+                                    want = refShadow(want, s, p);
+                                if (sourceAt(px, py, 0, 0, s))
+                                    want = add ? refAdd(want, s, p, dstAlpha)
+                                               : refDraw(want, s, p, dstAlpha);
+                                const uint32_t got = dst[static_cast<size_t>(py * dw + px)];
+                                if (got != want && ++mismatches <= 3)
+                                    ADD_FAILURE()
+                                        << "build " << static_cast<int>(set) << " alpha " << p.alpha
+                                        << " balance " << p.k[0] << "/" << p.k[1] << "/" << p.k[2]
+                                        << (dstAlpha ? " dst alpha" : "")
+                                        << (add ? " add" : " draw") << (shadow ? " shadow" : "")
+                                        << " at " << px << "," << py << ": got " << hex(got)
+                                        << ", want " << hex(want);
+                            }
+                        EXPECT_EQ(mismatches, 0);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(built, 1);
 }
