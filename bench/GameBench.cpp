@@ -6,7 +6,8 @@
 // ones (1). Goals, with the frame period of 40 ms:
 //
 // - BM_GameFrameCarrying: one frame (nextFrame and the screen update) while
-//   a group of 100 pieces is carried, at most 4 ms; its baseline,
+//   a group of 100 pieces is carried, at most 4 ms, at 1000 pieces and at
+//   1200 (the second argument); its baseline,
 //   BM_GameFrameFullRepaint, repaints the whole of the same scene each
 //   frame. Counter move_us: the input thread's work for the pointer's move
 //   (not in the frame's time). BM_GameFrameCarryingOnScreen and
@@ -21,7 +22,9 @@
 // - BM_GameScatter: scattering the loose pieces, under one frame, at 1000
 //   pieces and at 88 and 1200 (the second argument), growing linearly with
 //   them: scatter_us_per_piece stays flat. Counters: glide_worst_frame_ms
-//   and glide_mean_frame_ms, the ten frames of the glide that follow.
+//   and glide_mean_frame_ms, the ten frames of the glide that follow, each
+//   at most 4 ms; BM_GameScatterOnScreen, the same with the glide's frames
+//   up to their present to the X screen.
 // - BM_GameSave: saving the puzzle in play to the options store (the record
 //   written and synced to disk), under 50 ms. Counter record_bytes.
 // - BM_GameResumeAgainstCut: resuming the saved puzzle up to the first
@@ -83,6 +86,13 @@ SceneRun& sceneRun() {
 
 bench::Rotation rotationOf(benchmark::State& state) {
     return state.range(0) != 0 ? bench::Rotation::On : bench::Rotation::Off;
+}
+
+// Sets the start dialog's grid nearest to pieces, for the cuts that follow.
+void gridNear(GameScene& s, int pieces) {
+    auto* start =
+        static_cast<jigsaw::StartDialog*>(s.canvas->layer(JigsawCanvas::LayerStartDialog));
+    start->piecesFromSlider(GameScene::knobNear(start, pieces));
 }
 
 // A fresh table of loose pieces of the chosen puzzle, cut with rotation as
@@ -204,20 +214,24 @@ void carryingFrames(benchmark::State& state, Repaint repaint, Present present = 
         state.SkipWithError("no X display: run under scripts/with-xvfb");
         return;
     }
-    GameScene* s = freshTable(state);
+    const int pieces = int(state.range(1));
+    GameScene* s = &sceneRun().scene;
+    // The table is cleared first: its pieces belong to the grid in force.
+    if (pieces != kPieces && s->error.empty()) {
+        s->clearTable();
+        gridNear(*s, pieces);
+    }
+    s = freshTable(state);
     if (!s) return;
     std::optional<bench::ToScreen> toScreen;
     if (present == Present::ToScreen) toScreen.emplace();
-    Carry carry(*s);
-    if (!carry.error.empty()) {
-        state.SkipWithError(carry.error.c_str());
-        return;
-    }
+    std::optional<Carry> carry(std::in_place, *s);
+    if (!carry->error.empty()) state.SkipWithError(carry->error.c_str());
     double moveMs = 0;
     int frame = 0;
     for (auto _ : state) {
         const Clock::time_point moved = Clock::now();
-        carry.move(++frame);
+        carry->move(++frame);
         moveMs += millisecondsSince(moved);
         const Clock::time_point start = Clock::now();
         if (repaint == Repaint::Full) s->canvas->changed(nullptr);
@@ -227,24 +241,44 @@ void carryingFrames(benchmark::State& state, Repaint repaint, Present present = 
     state.counters["move_us"] =
         1000.0 * moveMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["pieces"] = GameScene::pieceCount();
+    carry.reset();
+    if (pieces != kPieces) {
+        // The later benchmarks cut the puzzle of the run again.
+        s->clearTable();
+        gridNear(*s, kPieces);
+    }
 }
 
 void BM_GameFrameCarrying(benchmark::State& state) {
     carryingFrames(state, Repaint::DirtyAreas);
 }
-BENCHMARK(BM_GameFrameCarrying)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameCarrying)
+    ->Args({0, kPieces})
+    ->Args({1, kPieces})
+    ->Args({0, 1200})
+    ->Args({1, 1200})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrameFullRepaint(benchmark::State& state) {
     carryingFrames(state, Repaint::Full);
 }
-BENCHMARK(BM_GameFrameFullRepaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameFullRepaint)
+    ->Args({0, kPieces})
+    ->Args({1, kPieces})
+    ->Args({0, 1200})
+    ->Args({1, 1200})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrameCarryingOnScreen(benchmark::State& state) {
     carryingFrames(state, Repaint::DirtyAreas, Present::ToScreen);
 }
 BENCHMARK(BM_GameFrameCarryingOnScreen)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, kPieces})
+    ->Args({1, kPieces})
+    ->Args({0, 1200})
+    ->Args({1, 1200})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -252,8 +286,10 @@ void BM_GameFrameFullRepaintOnScreen(benchmark::State& state) {
     carryingFrames(state, Repaint::Full, Present::ToScreen);
 }
 BENCHMARK(BM_GameFrameFullRepaintOnScreen)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, kPieces})
+    ->Args({1, kPieces})
+    ->Args({0, 1200})
+    ->Args({1, 1200})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -335,14 +371,11 @@ BENCHMARK(BM_GameDropCompletingGroup)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-// Sets the start dialog's grid nearest to pieces, for the cuts that follow.
-void gridNear(GameScene& s, int pieces) {
-    auto* start =
-        static_cast<jigsaw::StartDialog*>(s.canvas->layer(JigsawCanvas::LayerStartDialog));
-    start->piecesFromSlider(GameScene::knobNear(start, pieces));
-}
-
-void BM_GameScatter(benchmark::State& state) {
+void scatterAndGlide(benchmark::State& state, Present present) {
+    if (present == Present::ToScreen && !bench::hasScreen()) {
+        state.SkipWithError("no X display: run under scripts/with-xvfb");
+        return;
+    }
     GameScene* s = &sceneRun().scene;
     // The table is cleared first: its pieces belong to the grid in force.
     if (s->error.empty()) {
@@ -351,6 +384,8 @@ void BM_GameScatter(benchmark::State& state) {
     }
     s = freshTable(state);
     if (!s) return;
+    std::optional<bench::ToScreen> toScreen;
+    if (present == Present::ToScreen) toScreen.emplace();
     double worst = 0;
     double glide = 0;
     double scatter = 0;
@@ -381,10 +416,24 @@ void BM_GameScatter(benchmark::State& state) {
     s->clearTable();
     gridNear(*s, kPieces);
 }
+
+void BM_GameScatter(benchmark::State& state) {
+    scatterAndGlide(state, Present::No);
+}
 BENCHMARK(BM_GameScatter)
     ->Args({0, kPieces})
     ->Args({0, 88})
     ->Args({0, 1200})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GameScatterOnScreen(benchmark::State& state) {
+    scatterAndGlide(state, Present::ToScreen);
+}
+BENCHMARK(BM_GameScatterOnScreen)
+    ->Args({0, 1200})
+    ->Args({1, 1200})
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
