@@ -867,6 +867,11 @@ public:
                     if (wandered) carry(*anchor, ax, ay);
                     if (!read([&] { return gripOf(*c, *piece).has_value(); })) continue;
                     if (piece->getRotation() != r0) carryBy(*piece, 0, 0, r0);
+                    // Turned where it lies, it may have met a neighbour of
+                    // the group and joined it, the last piece completing
+                    // the puzzle: then no press picks anything up.
+                    joined = read([&] { return piece->getGroup() == anchor->getGroup(); });
+                    if (joined) break;
                     auto [dx, dy] = read([&] {
                         auto [x, y] =
                             placeOf(row, col, anchor->getCenterX(), anchor->getCenterY(), r0);
