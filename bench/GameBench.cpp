@@ -249,49 +249,34 @@ void carryingFrames(benchmark::State& state, Repaint repaint, Present present = 
     }
 }
 
+// Each frame benchmark, upright and turning, at 1000 pieces and at the
+// slider's largest count.
+void framesOfPlay(benchmark::internal::Benchmark* b) {
+    for (int pieces : {kPieces, 1200})
+        for (int turning : {0, 1})
+            b->Args({turning, pieces});
+    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
 void BM_GameFrameCarrying(benchmark::State& state) {
     carryingFrames(state, Repaint::DirtyAreas);
 }
-BENCHMARK(BM_GameFrameCarrying)
-    ->Args({0, kPieces})
-    ->Args({1, kPieces})
-    ->Args({0, 1200})
-    ->Args({1, 1200})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameCarrying)->Apply(framesOfPlay);
 
 void BM_GameFrameFullRepaint(benchmark::State& state) {
     carryingFrames(state, Repaint::Full);
 }
-BENCHMARK(BM_GameFrameFullRepaint)
-    ->Args({0, kPieces})
-    ->Args({1, kPieces})
-    ->Args({0, 1200})
-    ->Args({1, 1200})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameFullRepaint)->Apply(framesOfPlay);
 
 void BM_GameFrameCarryingOnScreen(benchmark::State& state) {
     carryingFrames(state, Repaint::DirtyAreas, Present::ToScreen);
 }
-BENCHMARK(BM_GameFrameCarryingOnScreen)
-    ->Args({0, kPieces})
-    ->Args({1, kPieces})
-    ->Args({0, 1200})
-    ->Args({1, 1200})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameCarryingOnScreen)->Apply(framesOfPlay);
 
 void BM_GameFrameFullRepaintOnScreen(benchmark::State& state) {
     carryingFrames(state, Repaint::Full, Present::ToScreen);
 }
-BENCHMARK(BM_GameFrameFullRepaintOnScreen)
-    ->Args({0, kPieces})
-    ->Args({1, kPieces})
-    ->Args({0, 1200})
-    ->Args({1, 1200})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameFullRepaintOnScreen)->Apply(framesOfPlay);
 
 void BM_GameDropCompletingGroup(benchmark::State& state) {
     GameScene* s = freshTable(state);
