@@ -201,6 +201,62 @@ TEST(Region, IntersectMoveAndAddRegion) {
     EXPECT_FALSE(sum.isEmpty());
 }
 
+// Adding an area to one still collecting its rectangles gives their union,
+// whether the added area is one rectangle holding all, some or none of what
+// was collected (which it may then take the place of) or several.
+TEST(Region, AddRegionGivesTheUnionOfWhatWasCollectedAndAdded) {
+    using Boxes = std::vector<platform::Box>;
+    struct Case {
+        const char* name;
+        Boxes collected; // the first becomes the area, the rest wait
+        Boxes added;
+    };
+    const Case cases[] = {
+        {"one rectangle over all",
+         {{10, 10, 20, 20}, {30, 5, 40, 15}, {0, 0, 0, 0}},
+         {{0, 0, 100, 100}}},
+        {"one rectangle over the waiting ones only",
+         {{-50, -50, -40, -40}, {30, 5, 40, 15}, {50, 50, 60, 60}},
+         {{0, 0, 100, 100}}},
+        {"one rectangle over the area only",
+         {{10, 10, 20, 20}, {150, 5, 160, 15}},
+         {{0, 0, 100, 100}}},
+        {"one rectangle over part of each",
+         {{90, 90, 120, 120}, {95, 0, 130, 10}},
+         {{0, 0, 100, 100}}},
+        {"one rectangle and nothing collected", {}, {{0, 0, 100, 100}}},
+        {"several rectangles",
+         {{10, 10, 20, 20}, {30, 5, 40, 15}},
+         {{0, 0, 35, 35}, {50, 50, 60, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        util::Region sum;
+        for (const platform::Box& b : c.collected)
+            sum.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        util::Region added;
+        for (const platform::Box& b : c.added)
+            added.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        sum.addRegion(added);
+
+        Boxes all = c.collected;
+        all.insert(all.end(), c.added.begin(), c.added.end());
+        const platform::Region expected(all.data(), static_cast<int>(all.size()));
+        ASSERT_NE(sum.getHandle(), nullptr);
+        platform::Region difference(*sum.getHandle());
+        difference.subtract(expected);
+        EXPECT_TRUE(difference.isEmpty());
+        platform::Region missing(expected);
+        missing.subtract(*sum.getHandle());
+        EXPECT_TRUE(missing.isEmpty());
+        // Still collecting: what comes later joins it as before.
+        sum.addRect(200, 200, 5, 5);
+        EXPECT_TRUE(sum.inRegion(RectangleNM(204, 204, 1, 1)));
+        EXPECT_TRUE(sum.holdsAtLeast(area(expected) + 25));
+        EXPECT_FALSE(sum.holdsAtLeast(area(expected) + 26));
+    }
+}
+
 // The platform's region coordinates are 16 bits wide, and layouts stored by
 // earlier versions were built with that cut, so it stays.
 TEST(Region, CoordinatesAreCutTo16Bits) {
