@@ -14,6 +14,7 @@
 #include "window/Image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <unordered_set>
 #include <utility>
@@ -389,16 +390,41 @@ void FancyContainer::listChanged() {
     ++m_listChanges;
 }
 
+namespace {
+
+// Fibonacci hashing: the top bits of the address times 2^64 / phi.
+size_t slotOf(const lang::Object* key, int shift) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+} // namespace
+
 int FancyContainer::placeOf(SpriteBase* child) {
     if (!m_placesValid) {
-        m_places.clear();
-        m_places.reserve(static_cast<size_t>(m_children.size()));
-        for (int i = 0; i < m_children.size(); ++i)
-            if (lang::Object* c = m_children.elementAtUnsafe(i)) m_places[c] = i;
+        const int n = m_children.size();
+        int bits = 4;
+        while ((size_t{1} << bits) < static_cast<size_t>(n) * 2)
+            ++bits;
+        m_placesShift = 64 - bits;
+        m_places.assign(size_t{1} << bits, {nullptr, -1});
+        const size_t mask = m_places.size() - 1;
+        for (int i = 0; i < n; ++i) {
+            const lang::Object* c = m_children.elementAtUnsafe(i);
+            if (!c) continue;
+            size_t slot = slotOf(c, m_placesShift);
+            while (m_places[slot].first && m_places[slot].first != c)
+                slot = (slot + 1) & mask;
+            m_places[slot] = {c, i};
+        }
         m_placesValid = true;
     }
-    const auto it = m_places.find(child);
-    return it == m_places.end() ? -1 : it->second;
+    const lang::Object* key = child;
+    const size_t mask = m_places.size() - 1;
+    for (size_t slot = slotOf(key, m_placesShift);; slot = (slot + 1) & mask) {
+        const auto& [c, place] = m_places[slot];
+        if (c == key) return place;
+        if (!c) return -1;
+    }
 }
 
 // The children that are awake are stepped in list order, as a walk over
@@ -422,19 +448,32 @@ bool FancyContainer::stepChildren(int time, const util::RectangleNM& bounds,
     };
     for (SpriteBase* child : taken)
         schedule(child, due);
-    std::make_heap(due.begin(), due.end(), std::greater<>());
+    // In list order; those woken by a step while stepping wait in a heap
+    // beside, and the lesser of the two comes next.
+    std::sort(due.begin(), due.end());
+    std::vector<Due> later;
+    size_t next = 0;
+    auto anyDue = [&] { return next < due.size() || !later.empty(); };
+    auto takeDue = [&] {
+        if (!later.empty() && (next == due.size() || later.front() < due[next])) {
+            std::pop_heap(later.begin(), later.end(), std::greater<>());
+            const Due d = later.back();
+            later.pop_back();
+            return d;
+        }
+        return due[next++];
+    };
 
     const uint32_t listAsScheduled = m_listChanges;
     bool changed = false;
     std::vector<SpriteBase*> stillAwake;
+    stillAwake.reserve(due.size());
     std::vector<Due> woken;
     util::RectangleNM tmp;
     SpriteBase* last = nullptr;
     int lastPlace = -1;
-    while (!due.empty()) {
-        std::pop_heap(due.begin(), due.end(), std::greater<>());
-        auto [place, child] = due.back();
-        due.pop_back();
+    while (anyDue()) {
+        auto [place, child] = takeDue();
         // A child both kept and woken comes twice, one after the other.
         if (child == last) continue;
         // A step that changed the list (an event handler, on this thread)
@@ -465,8 +504,8 @@ bool FancyContainer::stepChildren(int time, const util::RectangleNM& bounds,
                 schedule(w, woken);
             for (const Due& d : woken) {
                 if (d.first > lastPlace) {
-                    due.push_back(d);
-                    std::push_heap(due.begin(), due.end(), std::greater<>());
+                    later.push_back(d);
+                    std::push_heap(later.begin(), later.end(), std::greater<>());
                 } else {
                     stillAwake.push_back(d.second);
                 }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace window {
@@ -147,8 +146,12 @@ private:
     // The children to step in the next frame. No references: an entry is
     // only ever looked up in m_places before it is used.
     std::vector<SpriteBase*> m_awake;
-    // Each child's place in the list, made afresh after the list changed.
-    std::unordered_map<const lang::Object*, int> m_places;
+    // Each child's place in the list, made afresh after the list changed:
+    // a table open to every frame's thousand look-ups, of a power of two
+    // slots at least twice the children, probed onwards from the address's
+    // hash; a null entry ends a probe.
+    std::vector<std::pair<const lang::Object*, int>> m_places;
+    int m_placesShift = 64;
     bool m_placesValid = false;
     uint32_t m_listChanges = 0;
     // Children woken since the last frame, as m_awake; m_wokenLock.
