@@ -371,6 +371,11 @@ void scatterAndGlide(benchmark::State& state, Present present) {
     if (!s) return;
     std::optional<bench::ToScreen> toScreen;
     if (present == Present::ToScreen) toScreen.emplace();
+    // The table as the player saw it before scattering: on the screen, when
+    // the frames go there, so that the window's first trip to the X server
+    // is not taken for a frame of the glide.
+    s->canvas->changed(nullptr);
+    s->step();
     double worst = 0;
     double glide = 0;
     double scatter = 0;
