@@ -95,6 +95,31 @@ void gridNear(GameScene& s, int pieces) {
     start->piecesFromSlider(GameScene::knobNear(start, pieces));
 }
 
+// While it lives the cuts that follow are of the grid nearest pieces; the
+// scene's own grid comes back after. The table is cleared at each change,
+// as its pieces belong to the grid in force.
+class GridFor {
+public:
+    GridFor(GameScene& s, int pieces) : m_scene(s), m_changed(pieces != kPieces) {
+        if (m_changed && s.error.empty()) {
+            s.clearTable();
+            gridNear(s, pieces);
+        }
+    }
+    ~GridFor() {
+        if (m_changed && m_scene.error.empty()) {
+            m_scene.clearTable();
+            gridNear(m_scene, kPieces);
+        }
+    }
+    GridFor(const GridFor&) = delete;
+    GridFor& operator=(const GridFor&) = delete;
+
+private:
+    GameScene& m_scene;
+    bool m_changed;
+};
+
 // A fresh table of loose pieces of the chosen puzzle, cut with rotation as
 // the benchmark's argument says: each benchmark's starting point.
 GameScene* freshTable(benchmark::State& state) {
@@ -214,14 +239,8 @@ void carryingFrames(benchmark::State& state, Repaint repaint, Present present = 
         state.SkipWithError("no X display: run under scripts/with-xvfb");
         return;
     }
-    const int pieces = int(state.range(1));
-    GameScene* s = &sceneRun().scene;
-    // The table is cleared first: its pieces belong to the grid in force.
-    if (pieces != kPieces && s->error.empty()) {
-        s->clearTable();
-        gridNear(*s, pieces);
-    }
-    s = freshTable(state);
+    GridFor grid(sceneRun().scene, int(state.range(1)));
+    GameScene* s = freshTable(state);
     if (!s) return;
     std::optional<bench::ToScreen> toScreen;
     if (present == Present::ToScreen) toScreen.emplace();
@@ -241,12 +260,6 @@ void carryingFrames(benchmark::State& state, Repaint repaint, Present present = 
     state.counters["move_us"] =
         1000.0 * moveMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["pieces"] = GameScene::pieceCount();
-    carry.reset();
-    if (pieces != kPieces) {
-        // The later benchmarks cut the puzzle of the run again.
-        s->clearTable();
-        gridNear(*s, kPieces);
-    }
 }
 
 // Each frame benchmark, upright and turning, at 1000 pieces and at the
@@ -361,13 +374,8 @@ void scatterAndGlide(benchmark::State& state, Present present) {
         state.SkipWithError("no X display: run under scripts/with-xvfb");
         return;
     }
-    GameScene* s = &sceneRun().scene;
-    // The table is cleared first: its pieces belong to the grid in force.
-    if (s->error.empty()) {
-        s->clearTable();
-        gridNear(*s, int(state.range(1)));
-    }
-    s = freshTable(state);
+    GridFor grid(sceneRun().scene, int(state.range(1)));
+    GameScene* s = freshTable(state);
     if (!s) return;
     std::optional<bench::ToScreen> toScreen;
     if (present == Present::ToScreen) toScreen.emplace();
@@ -402,9 +410,6 @@ void scatterAndGlide(benchmark::State& state, Present present) {
     state.counters["scatter_us_per_piece"] =
         1000 * scatter / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
         GameScene::pieceCount();
-    // The later benchmarks cut the puzzle of the run again.
-    s->clearTable();
-    gridNear(*s, kPieces);
 }
 
 void BM_GameScatter(benchmark::State& state) {
