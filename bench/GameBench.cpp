@@ -96,8 +96,9 @@ void gridNear(GameScene& s, int pieces) {
 }
 
 // While it lives the cuts that follow are of the grid nearest pieces; the
-// scene's own grid comes back after. The table is cleared at each change,
-// as its pieces belong to the grid in force.
+// scene's own grid comes back after, with a table cut from it, as the run
+// made it. The table is cleared at each change, as its pieces belong to the
+// grid in force: a scene left with none would fail to save them at its end.
 class GridFor {
 public:
     GridFor(GameScene& s, int pieces) : m_scene(s), m_changed(pieces != kPieces) {
@@ -110,6 +111,7 @@ public:
         if (m_changed && m_scene.error.empty()) {
             m_scene.clearTable();
             gridNear(m_scene, kPieces);
+            m_scene.cutAgain(bench::Rotation::Off);
         }
     }
     GridFor(const GridFor&) = delete;
