@@ -54,7 +54,10 @@ void Region::addRect(RectangleNM* r) {
 }
 
 void Region::addRect(int x, int y, int w, int h) {
-    const platform::Box box{cut(x), cut(y), cut(int64_t{x} + w), cut(int64_t{y} + h)};
+    addBox(platform::Box{cut(x), cut(y), cut(int64_t{x} + w), cut(int64_t{y} + h)});
+}
+
+void Region::addBox(const platform::Box& box) {
     if (!m_handle && m_pending.empty()) {
         m_handle = new platform::Region(box.left, box.top, box.right, box.bottom);
         return;
@@ -84,6 +87,16 @@ platform::Region* Region::getHandle() {
 
 void Region::addRegion(Region& other) {
     if (&other == this) return;
+    // Rectangles still collected there are collected here as they are: a
+    // container hands its children's areas on to its holder every frame,
+    // and they are joined once, where they are read.
+    // (The first rectangle of an area is its handle at once.)
+    if (!other.m_handle || other.m_handle->rectCount() <= 1) {
+        if (other.m_handle) addBox(other.m_handle->bounds());
+        for (const platform::Box& b : other.m_pending)
+            addBox(b);
+        return;
+    }
     other.flush();
     if (!other.m_handle)
         return;
@@ -94,6 +107,17 @@ void Region::addRegion(Region& other) {
 }
 
 void Region::intersectRect(int x, int y, int w, int h) {
+    if (w > 0 && h > 0 && (m_handle || !m_pending.empty())) {
+        // Nothing outside the rectangle: nothing to cut, and the rectangles
+        // collected stay collected.
+        const platform::Box cutTo{cut(x), cut(y), cut(int64_t{x} + w), cut(int64_t{y} + h)};
+        bool inside = !m_handle || m_handle->isEmpty() || contains(cutTo, m_handle->bounds());
+        for (size_t i = 0; inside && i < m_pending.size(); ++i) {
+            const platform::Box& b = m_pending[i];
+            inside = b.right <= b.left || b.bottom <= b.top || contains(cutTo, b);
+        }
+        if (inside) return;
+    }
     flush();
     if (!m_handle)
         return;
@@ -111,9 +135,15 @@ void Region::reset() {
 }
 
 void Region::move(int dx, int dy) {
-    flush();
-    if (m_handle)
-        m_handle->offset(cut(dx), cut(dy));
+    const int32_t x = cut(dx);
+    const int32_t y = cut(dy);
+    if (x == 0 && y == 0) return;
+    // Rectangles collected move as they are, to be joined later: edges cut
+    // to 16 bits and offsets of 16 bits add up without overflow, as the
+    // joined area's would.
+    for (platform::Box& b : m_pending)
+        b = platform::Box{b.left + x, b.top + y, b.right + x, b.bottom + y};
+    if (m_handle) m_handle->offset(x, y);
 }
 
 bool Region::inRegion(const RectangleNM& r) {

@@ -61,6 +61,8 @@ public:
 private:
     // Joins the collected rectangles to the area.
     void flush();
+    // Adds a rectangle already cut to 16 bits.
+    void addBox(const platform::Box& box);
 
     platform::Region* m_handle = nullptr;
     // Cut to 16 bits as added; empty ones are kept too, since any addition

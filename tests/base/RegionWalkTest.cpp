@@ -372,3 +372,64 @@ TEST(RegionCollect, RectanglesInsideOneRectangleAddNothing) {
     EXPECT_TRUE(region.inRegion(RectangleNM(105, 92, 1, 1)));
     EXPECT_FALSE(region.inRegion(RectangleNM(105, 96, 1, 1)));
 }
+
+// A container hands its children's collected rectangles on to its holder,
+// cut to its bounds and moved to its place, without joining them first:
+// whatever is read at the end is the area the same steps give joined.
+TEST(RegionCollect, CollectedRectanglesHandedOnMakeTheSameArea) {
+    Random random{11};
+    const std::vector<Box> many = scatter(random, 300);
+    const std::vector<Box> few = {Box{10, 10, 40, 30}};
+    const std::vector<Box> empty = {Box{5, 5, 5, 9}};
+    struct Case {
+        const char* name;
+        const std::vector<Box>* rects;
+        bool joinFirst;                 // the source read (joined) before it is handed on
+        Box cut;                        // kept by intersectRect
+        int dx, dy;                     // then moved
+        const std::vector<Box>* holder; // already in the holder
+    };
+    const std::vector<Box> none;
+    const std::vector<Box> holderRects = {Box{0, 0, 50, 50}, Box{300, 200, 380, 260}};
+    const std::vector<Box> whole = {Box{-100, -100, 1000, 1000}};
+    const Case cases[] = {
+        {"many inside the cut", &many, false, Box{-20, -20, 440, 340}, 7, -3, &none},
+        {"many cut", &many, false, Box{0, 0, 200, 150}, 0, 0, &holderRects},
+        {"many joined first", &many, true, Box{50, 40, 300, 260}, -12, 30, &holderRects},
+        {"many into one rectangle", &many, false, Box{-20, -20, 440, 340}, 5, 5, &whole},
+        {"one rectangle", &few, false, Box{0, 0, 100, 100}, 3, 4, &holderRects},
+        {"one rectangle cut", &few, false, Box{20, 0, 100, 100}, -3, 0, &none},
+        {"an empty rectangle", &empty, false, Box{0, 0, 100, 100}, 1, 1, &none},
+        {"moved far", &many, false, Box{-20, -20, 440, 340}, 20000, -20000, &holderRects},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        util::Region source;
+        platform::Region expected;
+        for (const Box& b : *c.rects) {
+            source.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+            expected.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        }
+        if (c.joinFirst) ASSERT_NE(source.getHandle(), nullptr);
+        source.intersectRect(c.cut.left, c.cut.top, c.cut.right - c.cut.left,
+                             c.cut.bottom - c.cut.top);
+        expected.intersectRect(c.cut.left, c.cut.top, c.cut.right, c.cut.bottom);
+        source.move(c.dx, c.dy);
+        expected.offset(c.dx, c.dy);
+        util::Region holder;
+        for (const Box& b : *c.holder) {
+            holder.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+            expected.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        }
+        holder.addRegion(source);
+        ASSERT_NE(holder.getHandle(), nullptr);
+        EXPECT_TRUE(samePixels(*holder.getHandle(), expected));
+        EXPECT_EQ(holder.isEmpty(), expected.isEmpty());
+        // The source itself reads the same as ever.
+        ASSERT_NE(source.getHandle(), nullptr);
+        platform::Region own(*source.getHandle());
+        for (const Box& b : *c.holder)
+            own.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        EXPECT_TRUE(samePixels(own, expected));
+    }
+}
