@@ -83,33 +83,8 @@ struct Region::Lookup {
 };
 
 Region::Lookup::Lookup(const Region& area) {
-    int n = 0;
-    const Box* boxes = area.rects(n);
+    area.columns(columns);
     extents = area.bounds();
-    // Columns still open at the band above, from the left.
-    std::vector<int> open;
-    std::vector<int> next;
-    for (int i = 0; i < n;) {
-        const int32_t top = boxes[i].top;
-        next.clear();
-        size_t j = 0;
-        for (; i < n && boxes[i].top == top; ++i) {
-            const Box& b = boxes[i];
-            while (j < open.size() && columns[static_cast<size_t>(open[j])].left < b.left)
-                ++j;
-            if (j < open.size()) {
-                Box& c = columns[static_cast<size_t>(open[j])];
-                if (c.left == b.left && c.right == b.right && c.bottom == top) {
-                    c.bottom = b.bottom;
-                    next.push_back(open[j]);
-                    continue;
-                }
-            }
-            next.push_back(static_cast<int>(columns.size()));
-            columns.push_back(b);
-        }
-        open.swap(next);
-    }
 
     const int64_t width = int64_t{extents.right} - extents.left;
     const int64_t height = int64_t{extents.bottom} - extents.top;
@@ -399,6 +374,36 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
     }
     for (int m = 0; m < parts; ++m)
         visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
+}
+
+void Region::columns(std::vector<Box>& out) const {
+    out.clear();
+    int n = 0;
+    const Box* boxes = rects(n);
+    // Columns still open at the band above, from the left.
+    std::vector<int> open;
+    std::vector<int> next;
+    for (int i = 0; i < n;) {
+        const int32_t top = boxes[i].top;
+        next.clear();
+        size_t j = 0;
+        for (; i < n && boxes[i].top == top; ++i) {
+            const Box& b = boxes[i];
+            while (j < open.size() && out[static_cast<size_t>(open[j])].left < b.left)
+                ++j;
+            if (j < open.size()) {
+                Box& c = out[static_cast<size_t>(open[j])];
+                if (c.left == b.left && c.right == b.right && c.bottom == top) {
+                    c.bottom = b.bottom;
+                    next.push_back(open[j]);
+                    continue;
+                }
+            }
+            next.push_back(static_cast<int>(out.size()));
+            out.push_back(b);
+        }
+        open.swap(next);
+    }
 }
 
 bool Region::containsPoint(int32_t x, int32_t y) const {
