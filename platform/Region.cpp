@@ -323,26 +323,32 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
         return;
     }
     // Without a lookup the bands are walked from the first in the box's
-    // rows, joining each band's parts to the run above when they line up.
+    // rows, joining each part of a band to the run above it when the two
+    // line up: a rectangle that the bands cut apart goes as one, whatever
+    // the other parts of its bands do.
     constexpr int kMaxParts = 8;
     int32_t runLeft[kMaxParts];
     int32_t runRight[kMaxParts];
+    int32_t runTop[kMaxParts];
     int32_t bandLeft[kMaxParts];
     int32_t bandRight[kMaxParts];
+    int32_t bandTop[kMaxParts];
     int parts = 0;
-    int32_t runTop = 0;
     int32_t runBottom = 0;
     int n = 0;
     const Box* boxes = rects(n);
     const Box* p = boxes + firstRectBelow(box.top);
     const Box* const end = boxes + n;
+    auto endRun = [&](int m) {
+        visit(context, Box{runLeft[m], runTop[m], runRight[m], runBottom});
+    };
     while (p < end && p->top < box.bottom) {
         const Box* const band = p;
-        const int32_t bandTop = p->top;
-        const int32_t top = std::max(bandTop, box.top);
+        const int32_t firstRow = p->top;
+        const int32_t top = std::max(firstRow, box.top);
         const int32_t bottom = std::min(p->bottom, box.bottom);
         int k = 0;
-        for (; p < end && p->top == bandTop; ++p) {
+        for (; p < end && p->top == firstRow; ++p) {
             if (p->right <= box.left || p->left >= box.right) continue;
             if (k < kMaxParts) {
                 bandLeft[k] = std::max(p->left, box.left);
@@ -350,30 +356,37 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
             }
             ++k;
         }
-        bool same = k == parts && top == runBottom;
-        for (int m = 0; same && m < k; ++m)
-            same = bandLeft[m] == runLeft[m] && bandRight[m] == runRight[m];
-        if (same) {
-            runBottom = bottom;
-            continue;
-        }
-        for (int m = 0; m < parts; ++m)
-            visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
-        parts = 0;
         if (k > kMaxParts) {
             // Too many parts to join: the band goes as it is.
+            for (int m = 0; m < parts; ++m)
+                endRun(m);
+            parts = 0;
             for (const Box* q = band; q < p; ++q)
                 part(Box{q->left, top, q->right, bottom});
             continue;
         }
+        // Both lists run from the left and neither overlaps itself.
+        const bool adjoins = top == runBottom;
+        int r = 0;
+        for (int m = 0; m < k; ++m) {
+            while (r < parts && runLeft[r] < bandLeft[m])
+                endRun(r++);
+            if (adjoins && r < parts && runLeft[r] == bandLeft[m] && runRight[r] == bandRight[m]) {
+                bandTop[m] = runTop[r++];
+                continue;
+            }
+            bandTop[m] = top;
+        }
+        while (r < parts)
+            endRun(r++);
         std::copy(bandLeft, bandLeft + k, runLeft);
         std::copy(bandRight, bandRight + k, runRight);
+        std::copy(bandTop, bandTop + k, runTop);
         parts = k;
-        runTop = top;
         runBottom = bottom;
     }
     for (int m = 0; m < parts; ++m)
-        visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
+        endRun(m);
 }
 
 void Region::columns(std::vector<Box>& out) const {

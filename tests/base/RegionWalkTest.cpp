@@ -185,6 +185,54 @@ TEST(RegionWalk, PiecesAndTestsMatchTheArea) {
     }
 }
 
+// A rectangle that the bands cut into several, because another shares some
+// of its rows, is walked as one piece however the other parts of its bands
+// change, with or without a lookup: each piece is drawn, filled or copied
+// apart, with a set-up of its own.
+TEST(RegionWalk, RectanglesCutByBandsAreWalkedWhole) {
+    struct Case {
+        const char* name;
+        std::vector<Box> rects;
+        Box walked;
+        size_t pieces;
+    };
+    // Rectangles sharing rows in a staircase; as many more far below make
+    // an area large enough to be looked up.
+    std::vector<Box> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(Box{40 * i, 10 * i, 40 * i + 30, 10 * i + 30});
+    const std::vector<Case> cases = {
+        {"two sharing rows", {Box{10, 10, 30, 40}, Box{50, 20, 70, 30}}, Box{0, 0, 100, 100}, 2},
+        {"a staircase",
+         {Box{0, 0, 20, 20}, Box{30, 10, 50, 30}, Box{60, 20, 80, 40}},
+         Box{0, 0, 100, 100},
+         3},
+        {"a staircase walked in part",
+         {Box{0, 0, 20, 20}, Box{30, 10, 50, 30}, Box{60, 20, 80, 40}},
+         Box{10, 5, 70, 35},
+         3},
+        {"one rectangle beside two in turn",
+         {Box{0, 0, 10, 90}, Box{20, 10, 30, 20}, Box{20, 40, 30, 50}},
+         Box{0, 0, 100, 100},
+         3},
+        {"a long staircase, looked up", many, Box{0, 0, 1000, 1000}, many.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Region region(c.rects.data(), static_cast<int>(c.rects.size()));
+        // Asked about again and again, as a canvas's area is.
+        for (int round = 0; round < 3; ++round) {
+            std::vector<Box> pieces;
+            region.forEachRectIn(c.walked, [&](const Box& b) { pieces.push_back(b); });
+            EXPECT_EQ(pieces.size(), c.pieces) << "round " << round;
+            platform::Region inside(region);
+            inside.intersectRect(c.walked.left, c.walked.top, c.walked.right, c.walked.bottom);
+            const platform::Region joined(pieces.data(), static_cast<int>(pieces.size()));
+            EXPECT_TRUE(samePixels(joined, inside));
+        }
+    }
+}
+
 // Copies of an area share its lookup until one of them changes; each then
 // answers for its own area, and the others go on as they were. Every
 // answer is checked against an area made afresh from the same rectangles,
