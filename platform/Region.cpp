@@ -337,6 +337,11 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
     int32_t runBottom = 0;
     int n = 0;
     const Box* boxes = rects(n);
+    // A whole repaint's area, walked once by every sprite.
+    if (n == 1) {
+        part(boxes[0]);
+        return;
+    }
     const Box* p = boxes + firstRectBelow(box.top);
     const Box* const end = boxes + n;
     auto endRun = [&](int m) {

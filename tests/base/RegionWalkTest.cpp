@@ -481,3 +481,48 @@ TEST(RegionCollect, CollectedRectanglesHandedOnMakeTheSameArea) {
         EXPECT_TRUE(samePixels(own, expected));
     }
 }
+
+// A canvas asks again and again while its layers' rectangles come in; the
+// count goes on from where it stopped, and starts afresh once the area
+// changes otherwise. No answer ever claims more than the area holds.
+TEST(RegionCollect, AskedAgainAsRectanglesComeTheCountStaysTrue) {
+    Random random{31};
+    // Large rectangles over 400 x 300, as a table of big pieces all moving.
+    std::vector<Box> rects;
+    for (int i = 0; i < 700; ++i) {
+        const int x = random.below(380) - 20;
+        const int y = random.below(280) - 20;
+        rects.push_back(Box{x, y, x + 40 + random.below(30), y + 40 + random.below(30)});
+    }
+    const int64_t thresholds[] = {20000, 60000, 100000, 115000};
+    util::Region region;
+    platform::Region exact;
+    std::vector<bool> held(std::size(thresholds), false);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Box& b = rects[i];
+        region.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        exact.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        if (i % 64 != 63) continue;
+        SCOPED_TRACE(i);
+        const int64_t area = areaOf(exact);
+        for (size_t t = 0; t < std::size(thresholds); ++t) {
+            const bool holds = region.holdsAtLeast(thresholds[t]);
+            if (holds) EXPECT_GE(area, thresholds[t]);
+            // Once enough, always enough while the area only grows.
+            if (held[t]) EXPECT_TRUE(holds);
+            held[t] = held[t] || holds;
+        }
+    }
+    EXPECT_TRUE(held[1]) << "far too coarse";
+    // Cut and moved, the area is counted afresh: the old count would
+    // overstate it. The same rectangle over and over makes the parts add up
+    // to far more than the area.
+    for (int i = 0; i < 100; ++i)
+        region.addRect(rects[size_t(i)].left, rects[size_t(i)].top, 40, 40);
+    region.intersectRect(0, 0, 100, 100);
+    region.move(50, 50);
+    for (int i = 0; i < 100; ++i)
+        region.addRect(100, 100, 80, 80);
+    EXPECT_FALSE(region.holdsAtLeast(20000));
+    EXPECT_TRUE(region.holdsAtLeast(50 * 50));
+}
