@@ -83,33 +83,8 @@ struct Region::Lookup {
 };
 
 Region::Lookup::Lookup(const Region& area) {
-    int n = 0;
-    const Box* boxes = area.rects(n);
+    area.columns(columns);
     extents = area.bounds();
-    // Columns still open at the band above, from the left.
-    std::vector<int> open;
-    std::vector<int> next;
-    for (int i = 0; i < n;) {
-        const int32_t top = boxes[i].top;
-        next.clear();
-        size_t j = 0;
-        for (; i < n && boxes[i].top == top; ++i) {
-            const Box& b = boxes[i];
-            while (j < open.size() && columns[static_cast<size_t>(open[j])].left < b.left)
-                ++j;
-            if (j < open.size()) {
-                Box& c = columns[static_cast<size_t>(open[j])];
-                if (c.left == b.left && c.right == b.right && c.bottom == top) {
-                    c.bottom = b.bottom;
-                    next.push_back(open[j]);
-                    continue;
-                }
-            }
-            next.push_back(static_cast<int>(columns.size()));
-            columns.push_back(b);
-        }
-        open.swap(next);
-    }
 
     const int64_t width = int64_t{extents.right} - extents.left;
     const int64_t height = int64_t{extents.bottom} - extents.top;
@@ -348,26 +323,37 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
         return;
     }
     // Without a lookup the bands are walked from the first in the box's
-    // rows, joining each band's parts to the run above when they line up.
+    // rows, joining each part of a band to the run above it when the two
+    // line up: a rectangle that the bands cut apart goes as one, whatever
+    // the other parts of its bands do.
     constexpr int kMaxParts = 8;
     int32_t runLeft[kMaxParts];
     int32_t runRight[kMaxParts];
+    int32_t runTop[kMaxParts];
     int32_t bandLeft[kMaxParts];
     int32_t bandRight[kMaxParts];
+    int32_t bandTop[kMaxParts];
     int parts = 0;
-    int32_t runTop = 0;
     int32_t runBottom = 0;
     int n = 0;
     const Box* boxes = rects(n);
+    // A whole repaint's area, walked once by every sprite.
+    if (n == 1) {
+        part(boxes[0]);
+        return;
+    }
     const Box* p = boxes + firstRectBelow(box.top);
     const Box* const end = boxes + n;
+    auto endRun = [&](int m) {
+        visit(context, Box{runLeft[m], runTop[m], runRight[m], runBottom});
+    };
     while (p < end && p->top < box.bottom) {
         const Box* const band = p;
-        const int32_t bandTop = p->top;
-        const int32_t top = std::max(bandTop, box.top);
+        const int32_t firstRow = p->top;
+        const int32_t top = std::max(firstRow, box.top);
         const int32_t bottom = std::min(p->bottom, box.bottom);
         int k = 0;
-        for (; p < end && p->top == bandTop; ++p) {
+        for (; p < end && p->top == firstRow; ++p) {
             if (p->right <= box.left || p->left >= box.right) continue;
             if (k < kMaxParts) {
                 bandLeft[k] = std::max(p->left, box.left);
@@ -375,30 +361,67 @@ void Region::walkIn(const Box& box, void (*visit)(void*, const Box&), void* cont
             }
             ++k;
         }
-        bool same = k == parts && top == runBottom;
-        for (int m = 0; same && m < k; ++m)
-            same = bandLeft[m] == runLeft[m] && bandRight[m] == runRight[m];
-        if (same) {
-            runBottom = bottom;
-            continue;
-        }
-        for (int m = 0; m < parts; ++m)
-            visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
-        parts = 0;
         if (k > kMaxParts) {
             // Too many parts to join: the band goes as it is.
+            for (int m = 0; m < parts; ++m)
+                endRun(m);
+            parts = 0;
             for (const Box* q = band; q < p; ++q)
                 part(Box{q->left, top, q->right, bottom});
             continue;
         }
+        // Both lists run from the left and neither overlaps itself.
+        const bool adjoins = top == runBottom;
+        int r = 0;
+        for (int m = 0; m < k; ++m) {
+            while (r < parts && runLeft[r] < bandLeft[m])
+                endRun(r++);
+            if (adjoins && r < parts && runLeft[r] == bandLeft[m] && runRight[r] == bandRight[m]) {
+                bandTop[m] = runTop[r++];
+                continue;
+            }
+            bandTop[m] = top;
+        }
+        while (r < parts)
+            endRun(r++);
         std::copy(bandLeft, bandLeft + k, runLeft);
         std::copy(bandRight, bandRight + k, runRight);
+        std::copy(bandTop, bandTop + k, runTop);
         parts = k;
-        runTop = top;
         runBottom = bottom;
     }
     for (int m = 0; m < parts; ++m)
-        visit(context, Box{runLeft[m], runTop, runRight[m], runBottom});
+        endRun(m);
+}
+
+void Region::columns(std::vector<Box>& out) const {
+    out.clear();
+    int n = 0;
+    const Box* boxes = rects(n);
+    // Columns still open at the band above, from the left.
+    std::vector<int> open;
+    std::vector<int> next;
+    for (int i = 0; i < n;) {
+        const int32_t top = boxes[i].top;
+        next.clear();
+        size_t j = 0;
+        for (; i < n && boxes[i].top == top; ++i) {
+            const Box& b = boxes[i];
+            while (j < open.size() && out[static_cast<size_t>(open[j])].left < b.left)
+                ++j;
+            if (j < open.size()) {
+                Box& c = out[static_cast<size_t>(open[j])];
+                if (c.left == b.left && c.right == b.right && c.bottom == top) {
+                    c.bottom = b.bottom;
+                    next.push_back(open[j]);
+                    continue;
+                }
+            }
+            next.push_back(static_cast<int>(out.size()));
+            out.push_back(b);
+        }
+        open.swap(next);
+    }
 }
 
 bool Region::containsPoint(int32_t x, int32_t y) const {

@@ -58,6 +58,11 @@ public:
     Box rectAt(int i) const;
     // All of them at once, valid until the area next changes.
     const Box* rects(int& count) const;
+    // The area as disjoint columns: runs of the rectangles above of the
+    // same left and right edges joined top to bottom, since the bands cut
+    // every rectangle that shares rows with another into several. In no
+    // particular order.
+    void columns(std::vector<Box>& out) const;
     // The first rectangle (in walking order) whose bottom lies below y, or
     // rectCount(): the walk over the rectangles meeting a band of rows
     // starts there and ends at the first rectangle whose top is at or below

@@ -724,14 +724,16 @@ void Window::screenUpdate(const Region& area) {
         return;
     Region clipped(area);
     clipped.intersectRect(0, 0, surface->w, surface->h);
-    const int count = clipped.rectCount();
+    // Each rectangle goes to the display as a request of its own: the
+    // parts of one rectangle that the bands cut apart go as one.
+    std::vector<Box> boxes;
+    clipped.columns(boxes);
+    const int count = static_cast<int>(boxes.size());
     if (count == 0)
         return;
-    std::vector<Box> boxes(count);
     std::vector<SDL_Rect> rects(count);
     for (int i = 0; i < count; ++i) {
-        const Box b = clipped.rectAt(i);
-        boxes[i] = b;
+        const Box b = boxes[i];
         rects[i] = SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top};
         if (m_shadow) {
             SDL_Rect from = rects[i];

@@ -93,6 +93,15 @@ constexpr int64_t kRowCost = 24;
 constexpr int64_t kRectCost = 80;
 constexpr int64_t kWholeShareNum = 2;
 constexpr int64_t kWholeShareDen = 3;
+// A frame's collected area is weighed against the whole after every so
+// many layers have reported: often enough that a frame moving every layer
+// stops collecting early, seldom enough to cost nothing in the others.
+constexpr int kLayersBetweenWeighings = 64;
+
+// The area from which a whole repaint is chosen whatever its shape.
+int64_t wholeShare(int width, int height) {
+    return int64_t{width} * height * kWholeShareNum / kWholeShareDen;
+}
 
 } // namespace
 
@@ -169,7 +178,9 @@ void GameCanvas::nextFrame() {
         m_wakesAtFrame = m_wakes;
     }
     const int32_t time = m_frameCounter.load(std::memory_order_relaxed);
+    const util::Dimension area = size();
     bool restful = true;
+    int reported = 0;
     for (int i = 0; i < m_layers.length; ++i) {
         SpriteBase* layer = m_layers[i];
         if (!layer) continue;
@@ -181,6 +192,12 @@ void GameCanvas::nextFrame() {
             m_updatePending.store(true, std::memory_order_release);
             Sprite::addToRect(m_dirtyRect, m_frameRect);
             restful = false;
+            // An area this large is repainted whole whatever the rest adds
+            // (chooseRepaintArea): as one rectangle it drops the later
+            // layers' areas as they come instead of collecting them.
+            if (++reported % kLayersBetweenWeighings == 0 && area.width > 0 && area.height > 0 &&
+                m_dirtyRegion.holdsAtLeast(wholeShare(area.width, area.height)))
+                markWhole(area);
         } else if (layer->holder() != this || !layer->settle()) {
             restful = false;
         }
@@ -237,13 +254,16 @@ void GameCanvas::changed(util::RectangleNM* r) {
             m_dirtyRect.add(*r);
         m_dirtyRegion.addRect(r);
     } else {
-        const util::Dimension area = size();
-        m_dirtyRect.reshape(0, 0, area.width, area.height);
-        m_dirtyRegion.reset();
-        m_dirtyRegion.addRect(&m_dirtyRect);
+        markWhole(size());
     }
     // The update is the render thread's to start.
     wakeFrames();
+}
+
+void GameCanvas::markWhole(const util::Dimension& area) {
+    m_dirtyRect.reshape(0, 0, area.width, area.height);
+    m_dirtyRegion.reset();
+    m_dirtyRegion.addRect(&m_dirtyRect);
 }
 
 void* GameCanvas::RemoteCallUpdate(void* canvas) {
@@ -291,7 +311,7 @@ void GameCanvas::chooseRepaintArea() {
     const int width = size().width;
     const int height = size().height;
     if (m_dirtyRegion.isEmpty() || width <= 0 || height <= 0) return;
-    const int64_t whole = int64_t{width} * height * kWholeShareNum / kWholeShareDen;
+    const int64_t whole = wholeShare(width, height);
     // An area this large goes whole whatever its shape; every piece of a
     // table moving at once would otherwise cost a union of a thousand
     // scattered rectangles first.

@@ -260,6 +260,9 @@ private:
     // or layers that cover it), so drawing more than what changed shows the
     // same picture. Under the dirty region's monitor.
     void chooseRepaintArea();
+    // Marks the whole of a canvas of this size dirty, as one rectangle.
+    // Under the dirty region's monitor.
+    void markWhole(const util::Dimension& area);
     bool queueMouse(window::Event* e);
 
     std::atomic<bool> m_shutdown{false};

@@ -4,6 +4,7 @@
 #include "lang/Object.h"
 #include "platform/Region.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,23 @@ public:
 private:
     // Joins the collected rectangles to the area.
     void flush();
+    // Adds a rectangle already cut to 16 bits.
+    void addBox(const platform::Box& box);
+    // Marks the cells of holdsAtLeast's coarse count wholly inside box.
+    void mark(const platform::Box& box);
+
+    // The coarse count of holdsAtLeast: a grid over the area's bounds as
+    // they were when it was laid out, each row of cells as bits, and how
+    // many of the collected rectangles have been marked. Valid while
+    // rectangles are only added.
+    struct Count {
+        bool valid = false;
+        platform::Box bounds{0, 0, 0, 0};
+        int shift = 0;
+        std::vector<std::array<uint64_t, 4>> rows;
+        int64_t cells = 0;
+        size_t marked = 0;
+    };
 
     platform::Region* m_handle = nullptr;
     // Cut to 16 bits as added; empty ones are kept too, since any addition
@@ -69,6 +87,7 @@ private:
     // What the non-empty rectangles collected add up to, overlaps counted
     // twice.
     int64_t m_pendingArea = 0;
+    Count m_count;
 };
 
 } // namespace util

@@ -185,6 +185,54 @@ TEST(RegionWalk, PiecesAndTestsMatchTheArea) {
     }
 }
 
+// A rectangle that the bands cut into several, because another shares some
+// of its rows, is walked as one piece however the other parts of its bands
+// change, with or without a lookup: each piece is drawn, filled or copied
+// apart, with a set-up of its own.
+TEST(RegionWalk, RectanglesCutByBandsAreWalkedWhole) {
+    struct Case {
+        const char* name;
+        std::vector<Box> rects;
+        Box walked;
+        size_t pieces;
+    };
+    // Rectangles sharing rows in a staircase; as many more far below make
+    // an area large enough to be looked up.
+    std::vector<Box> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(Box{40 * i, 10 * i, 40 * i + 30, 10 * i + 30});
+    const std::vector<Case> cases = {
+        {"two sharing rows", {Box{10, 10, 30, 40}, Box{50, 20, 70, 30}}, Box{0, 0, 100, 100}, 2},
+        {"a staircase",
+         {Box{0, 0, 20, 20}, Box{30, 10, 50, 30}, Box{60, 20, 80, 40}},
+         Box{0, 0, 100, 100},
+         3},
+        {"a staircase walked in part",
+         {Box{0, 0, 20, 20}, Box{30, 10, 50, 30}, Box{60, 20, 80, 40}},
+         Box{10, 5, 70, 35},
+         3},
+        {"one rectangle beside two in turn",
+         {Box{0, 0, 10, 90}, Box{20, 10, 30, 20}, Box{20, 40, 30, 50}},
+         Box{0, 0, 100, 100},
+         3},
+        {"a long staircase, looked up", many, Box{0, 0, 1000, 1000}, many.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Region region(c.rects.data(), static_cast<int>(c.rects.size()));
+        // Asked about again and again, as a canvas's area is.
+        for (int round = 0; round < 3; ++round) {
+            std::vector<Box> pieces;
+            region.forEachRectIn(c.walked, [&](const Box& b) { pieces.push_back(b); });
+            EXPECT_EQ(pieces.size(), c.pieces) << "round " << round;
+            platform::Region inside(region);
+            inside.intersectRect(c.walked.left, c.walked.top, c.walked.right, c.walked.bottom);
+            const platform::Region joined(pieces.data(), static_cast<int>(pieces.size()));
+            EXPECT_TRUE(samePixels(joined, inside));
+        }
+    }
+}
+
 // Copies of an area share its lookup until one of them changes; each then
 // answers for its own area, and the others go on as they were. Every
 // answer is checked against an area made afresh from the same rectangles,
@@ -371,4 +419,110 @@ TEST(RegionCollect, RectanglesInsideOneRectangleAddNothing) {
     EXPECT_EQ(areaOf(*region.getHandle()), 100 * 100 + 10 * 5);
     EXPECT_TRUE(region.inRegion(RectangleNM(105, 92, 1, 1)));
     EXPECT_FALSE(region.inRegion(RectangleNM(105, 96, 1, 1)));
+}
+
+// A container hands its children's collected rectangles on to its holder,
+// cut to its bounds and moved to its place, without joining them first:
+// whatever is read at the end is the area the same steps give joined.
+TEST(RegionCollect, CollectedRectanglesHandedOnMakeTheSameArea) {
+    Random random{11};
+    const std::vector<Box> many = scatter(random, 300);
+    const std::vector<Box> few = {Box{10, 10, 40, 30}};
+    const std::vector<Box> empty = {Box{5, 5, 5, 9}};
+    struct Case {
+        const char* name;
+        const std::vector<Box>* rects;
+        bool joinFirst;                 // the source read (joined) before it is handed on
+        Box cut;                        // kept by intersectRect
+        int dx, dy;                     // then moved
+        const std::vector<Box>* holder; // already in the holder
+    };
+    const std::vector<Box> none;
+    const std::vector<Box> holderRects = {Box{0, 0, 50, 50}, Box{300, 200, 380, 260}};
+    const std::vector<Box> whole = {Box{-100, -100, 1000, 1000}};
+    const Case cases[] = {
+        {"many inside the cut", &many, false, Box{-20, -20, 440, 340}, 7, -3, &none},
+        {"many cut", &many, false, Box{0, 0, 200, 150}, 0, 0, &holderRects},
+        {"many joined first", &many, true, Box{50, 40, 300, 260}, -12, 30, &holderRects},
+        {"many into one rectangle", &many, false, Box{-20, -20, 440, 340}, 5, 5, &whole},
+        {"one rectangle", &few, false, Box{0, 0, 100, 100}, 3, 4, &holderRects},
+        {"one rectangle cut", &few, false, Box{20, 0, 100, 100}, -3, 0, &none},
+        {"an empty rectangle", &empty, false, Box{0, 0, 100, 100}, 1, 1, &none},
+        {"moved far", &many, false, Box{-20, -20, 440, 340}, 20000, -20000, &holderRects},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        util::Region source;
+        platform::Region expected;
+        for (const Box& b : *c.rects) {
+            source.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+            expected.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        }
+        if (c.joinFirst) ASSERT_NE(source.getHandle(), nullptr);
+        source.intersectRect(c.cut.left, c.cut.top, c.cut.right - c.cut.left,
+                             c.cut.bottom - c.cut.top);
+        expected.intersectRect(c.cut.left, c.cut.top, c.cut.right, c.cut.bottom);
+        source.move(c.dx, c.dy);
+        expected.offset(c.dx, c.dy);
+        util::Region holder;
+        for (const Box& b : *c.holder) {
+            holder.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+            expected.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        }
+        holder.addRegion(source);
+        ASSERT_NE(holder.getHandle(), nullptr);
+        EXPECT_TRUE(samePixels(*holder.getHandle(), expected));
+        EXPECT_EQ(holder.isEmpty(), expected.isEmpty());
+        // The source itself reads the same as ever.
+        ASSERT_NE(source.getHandle(), nullptr);
+        platform::Region own(*source.getHandle());
+        for (const Box& b : *c.holder)
+            own.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        EXPECT_TRUE(samePixels(own, expected));
+    }
+}
+
+// A canvas asks again and again while its layers' rectangles come in; the
+// count goes on from where it stopped, and starts afresh once the area
+// changes otherwise. No answer ever claims more than the area holds.
+TEST(RegionCollect, AskedAgainAsRectanglesComeTheCountStaysTrue) {
+    Random random{31};
+    // Large rectangles over 400 x 300, as a table of big pieces all moving.
+    std::vector<Box> rects;
+    for (int i = 0; i < 700; ++i) {
+        const int x = random.below(380) - 20;
+        const int y = random.below(280) - 20;
+        rects.push_back(Box{x, y, x + 40 + random.below(30), y + 40 + random.below(30)});
+    }
+    const int64_t thresholds[] = {20000, 60000, 100000, 115000};
+    util::Region region;
+    platform::Region exact;
+    std::vector<bool> held(std::size(thresholds), false);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Box& b = rects[i];
+        region.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        exact.unite(platform::Region(b.left, b.top, b.right, b.bottom));
+        if (i % 64 != 63) continue;
+        SCOPED_TRACE(i);
+        const int64_t area = areaOf(exact);
+        for (size_t t = 0; t < std::size(thresholds); ++t) {
+            const bool holds = region.holdsAtLeast(thresholds[t]);
+            if (holds) EXPECT_GE(area, thresholds[t]);
+            // Once enough, always enough while the area only grows.
+            if (held[t]) EXPECT_TRUE(holds);
+            held[t] = held[t] || holds;
+        }
+    }
+    EXPECT_TRUE(held[1]) << "far too coarse";
+    // Cut and moved, the area is counted afresh: the old count would
+    // overstate it. The same rectangle over and over makes the parts add up
+    // to far more than the area.
+    for (int i = 0; i < 100; ++i)
+        region.addRect(rects[size_t(i)].left, rects[size_t(i)].top, 40, 40);
+    region.intersectRect(0, 0, 100, 100);
+    region.move(50, 50);
+    for (int i = 0; i < 100; ++i)
+        region.addRect(100, 100, 80, 80);
+    EXPECT_FALSE(region.holdsAtLeast(20000));
+    EXPECT_TRUE(region.holdsAtLeast(50 * 50));
 }

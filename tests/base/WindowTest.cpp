@@ -392,6 +392,47 @@ TEST(ControlListTest, HitTestingFocusAndBounds) {
     EXPECT_EQ(list.hitTest(15, 25), idA);
 }
 
+// The display takes each rectangle as a request of its own: a rectangle
+// that the area's bands cut into several (another one shares some of its
+// rows) still goes as one, and the area handed on is the same.
+TEST_F(WindowTest, PresentHandsEachRectangleOnWhole) {
+    open(200, 100);
+    struct Case {
+        const char* name;
+        std::vector<Box> area;
+        size_t handed;
+    };
+    const Case cases[] = {
+        {"one rectangle", {Box{10, 10, 30, 40}}, 1},
+        {"two sharing rows", {Box{10, 10, 30, 40}, Box{50, 20, 70, 30}}, 2},
+        {"a staircase", {Box{0, 0, 20, 20}, Box{30, 10, 50, 30}, Box{60, 20, 80, 40}}, 3},
+        {"overlapping", {Box{10, 10, 30, 30}, Box{20, 20, 40, 40}}, 3},
+        {"side by side", {Box{10, 10, 30, 30}, Box{30, 10, 50, 30}}, 1},
+        {"partly outside", {Box{-10, 5, 20, 15}, Box{190, 0, 250, 90}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gScreenUpdates.clear();
+        Region area;
+        for (const Box& b : c.area)
+            area.unite(Region(b.left, b.top, b.right, b.bottom));
+        m_window->present(area);
+        ASSERT_EQ(gScreenUpdates.size(), 1u);
+        EXPECT_EQ(gScreenUpdates[0].size(), c.handed);
+        Region handed;
+        for (const Box& b : gScreenUpdates[0]) {
+            Region one(b.left, b.top, b.right, b.bottom);
+            // Disjoint: nothing goes twice.
+            Region shared(handed);
+            shared.intersect(one);
+            EXPECT_TRUE(shared.isEmpty());
+            handed.unite(one);
+        }
+        area.intersectRect(0, 0, 200, 100);
+        EXPECT_TRUE(sameArea(handed, area));
+    }
+}
+
 TEST_F(WindowTest, KeysGoToTheFocusedControlThenToTheWindow) {
     open(200, 100);
     Recorder control;

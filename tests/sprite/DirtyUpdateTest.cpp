@@ -286,6 +286,71 @@ TEST_F(RepaintArea, FollowsTheCostOfTheChangedArea) {
     }
 }
 
+// Layers whose areas cover most of the canvas give the frame's area up for
+// the whole canvas while they are still being collected, so that the later
+// ones add nothing; fewer stay collected as they are. Either way the frame
+// draws what a whole repaint draws.
+TEST_F(RepaintArea, LayersCoveringMostOfTheCanvasGoWholeAsTheyCome) {
+    // First tiles with narrow gaps between them, most of the canvas, then
+    // specks over them: once the tiles are in, the specks add nothing.
+    std::vector<Sprite*> tiles;
+    std::vector<Sprite*> specks;
+    TRelease<window::Image> tile(piece(38, 28, 0x405060u));
+    TRelease<window::Image> speck(piece(4, 4, 0x907050u));
+    for (int y = 1; y + 29 <= kHeight; y += 30)
+        for (int x = 1; x + 39 <= kWidth; x += 40) {
+            auto* s = new Sprite();
+            s->setImage(tile);
+            s->setPosition(x, y);
+            tiles.push_back(s);
+        }
+    Random random{7};
+    for (int i = 0; i < 100; ++i) {
+        auto* s = new Sprite();
+        s->setImage(speck);
+        s->setPosition(2 + random.below(kWidth - 8), 2 + random.below(kHeight - 8));
+        specks.push_back(s);
+    }
+    std::vector<Sprite*> layers(tiles);
+    layers.insert(layers.end(), specks.begin(), specks.end());
+    canvas->layers().setSize(static_cast<int>(layers.size()));
+    for (size_t i = 0; i < layers.size(); ++i)
+        canvas->layers()[static_cast<int>(i)] = layers[i];
+    start();
+    struct Case {
+        const char* name;
+        bool tilesMove;
+        bool specksMove;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"every layer moving", true, true, true},
+        {"the specks alone", false, true, false},
+        {"the tiles alone", true, false, true},
+    };
+    int d = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Sprite* s : tiles)
+            if (c.tilesMove) s->movePosition(d, d);
+        for (Sprite* s : specks)
+            if (c.specksMove) s->movePosition(d, d);
+        d = -d;
+        canvas->nextFrame();
+        const platform::Region* area = canvas->dirtyRegion().getHandle();
+        ASSERT_NE(area, nullptr);
+        const platform::Box b = area->bounds();
+        const bool whole = area->rectCount() == 1 && b.left == 0 && b.top == 0 &&
+                           b.right == kWidth && b.bottom == kHeight;
+        EXPECT_EQ(whole, c.whole);
+        canvas->doUpdate();
+        const std::vector<uint32_t> updated = picture();
+        canvas->changed(nullptr);
+        canvas->redraw();
+        ASSERT_EQ(updated, picture());
+    }
+}
+
 // A container's background is filled only where the container is redrawn:
 // the pixels between two changed places keep what they show, children
 // included.
