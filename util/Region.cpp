@@ -103,25 +103,6 @@ void Region::addRegion(Region& other) {
     other.flush();
     if (!other.m_handle)
         return;
-    // One rectangle (a container whose children changed most of it, marked
-    // whole) takes the place of what it holds of this area, which then is
-    // never joined: a thousand rectangles collected in a frame would cost
-    // their union first.
-    if (other.m_handle->rectCount() == 1) {
-        const platform::Box whole = other.m_handle->bounds();
-        std::erase_if(m_pending, [&](const platform::Box& b) {
-            if (b.right <= b.left || b.bottom <= b.top) return true;
-            if (!contains(whole, b)) return false;
-            m_pendingArea -= (int64_t{b.right} - b.left) * (int64_t{b.bottom} - b.top);
-            return true;
-        });
-        if (!m_handle || m_handle->isEmpty() || contains(whole, m_handle->bounds())) {
-            delete m_handle;
-            m_handle = new platform::Region(*other.m_handle);
-            flush();
-            return;
-        }
-    }
     flush();
     if (!m_handle)
         m_handle = new platform::Region;

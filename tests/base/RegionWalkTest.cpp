@@ -458,7 +458,9 @@ TEST(RegionCollect, CollectedRectanglesHandedOnMakeTheSameArea) {
             source.addRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
             expected.unite(platform::Region(b.left, b.top, b.right, b.bottom));
         }
-        if (c.joinFirst) ASSERT_NE(source.getHandle(), nullptr);
+        if (c.joinFirst) {
+            ASSERT_NE(source.getHandle(), nullptr);
+        }
         source.intersectRect(c.cut.left, c.cut.top, c.cut.right - c.cut.left,
                              c.cut.bottom - c.cut.top);
         expected.intersectRect(c.cut.left, c.cut.top, c.cut.right, c.cut.bottom);
@@ -507,9 +509,13 @@ TEST(RegionCollect, AskedAgainAsRectanglesComeTheCountStaysTrue) {
         const int64_t area = areaOf(exact);
         for (size_t t = 0; t < std::size(thresholds); ++t) {
             const bool holds = region.holdsAtLeast(thresholds[t]);
-            if (holds) EXPECT_GE(area, thresholds[t]);
+            if (holds) {
+                EXPECT_GE(area, thresholds[t]);
+            }
             // Once enough, always enough while the area only grows.
-            if (held[t]) EXPECT_TRUE(holds);
+            if (held[t]) {
+                EXPECT_TRUE(holds);
+            }
             held[t] = held[t] || holds;
         }
     }
