@@ -131,10 +131,12 @@ public:
         return queued(window::Event::ANIMATION_FINISHED);
     }
     // The preview holds the grid the slider chose, with its outlines in:
-    // no update waits and none is being drawn.
+    // no update waits, none is in the input thread's hands (taken from the
+    // queue but not yet ordered: opening the dialog may queue a second
+    // update while the first is handled) and none is being drawn.
     bool previewDone() {
         PreviewSprite* p = preview();
-        return p && updatesWaiting() == 0 && p->getHeldRows() == PieceSprite::getRows() &&
+        return p && !canvas->eventsPending() && p->getHeldRows() == PieceSprite::getRows() &&
                p->getHeldCols() == PieceSprite::getCols() && !p->getOrderedOutlines() &&
                p->getOutlineImage();
     }
