@@ -133,6 +133,11 @@ public:
 
     ~GameScene() {
         if (canvas) {
+            // Nothing is saved at the end: the scene's store goes with it,
+            // and the game's one set of pieces may by now be one that a
+            // later benchmark of the run cut, which this scene's puzzle
+            // does not describe. The game saves no table that is hidden.
+            if (auto* table = canvas->layer(jigsaw::JigsawCanvas::LayerTable)) table->show(false);
             canvas->destroy();
             canvas->release();
         }
