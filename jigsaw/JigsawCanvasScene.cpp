@@ -207,6 +207,7 @@ void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& soun
     setBackgroundColor(color);
     m_patternTile = new sprite::TiledSprite(w, h, images[kPlaceholder], 0, 0, 0, 0);
     m_table->add(m_patternTile);
+    m_table->setGround(m_colorTile, m_patternTile);
     const int pattern = m_backgroundPattern;
     m_backgroundPattern = 0;
     setBackgroundPattern(pattern);

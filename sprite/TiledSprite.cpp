@@ -135,6 +135,24 @@ void TiledSprite::drawSprite(window::Graphics& g) {
     target->release();
 }
 
+std::optional<TiledSprite::Look> TiledSprite::look() {
+    if (m_fancy || m_clip || m_exclude || m_fadeSteps > 0) return std::nullopt;
+    Look look;
+    look.visible = m_visibleNow;
+    look.x = m_x;
+    look.y = m_y;
+    look.width = m_width;
+    look.height = m_height;
+    look.offX = m_offX;
+    look.offY = m_offY;
+    look.gapX = m_gapX;
+    look.gapY = m_gapY;
+    look.color = m_color.getRGB();
+    look.image = holdImage();
+    look.imageValid = look.image && look.image->valid();
+    return look;
+}
+
 bool TiledSprite::atRest() {
     return m_fadeSteps <= 0 && Sprite::atRest();
 }

@@ -6,6 +6,7 @@
 #include "window/Color.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace window {
 class Component;
@@ -40,6 +41,31 @@ public:
 
     // 0 while no image is set.
     int getImageHeight();
+
+    // What the sprite's drawing depends on, for a caller that keeps the
+    // pixels it drew: equal looks draw the same pixels, as long as the
+    // caller holds the earlier look's image, so that no other image can
+    // come to its address. The image comes with a reference for the
+    // caller. None while the sprite is drawn with colour parameters, a clip
+    // or an exclusion, or fades.
+    struct Look {
+        bool visible = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t offX = 0;
+        int32_t offY = 0;
+        int32_t gapX = 0;
+        int32_t gapY = 0;
+        unsigned int color = 0;
+        // The tile, or null for the colour alone.
+        window::Image* image = nullptr;
+        // An unloaded tile draws nothing.
+        bool imageValid = false;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> look();
 
     using Sprite::copy;
     // The colour and the fade stay behind.

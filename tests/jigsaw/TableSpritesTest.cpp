@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The table's drawing order, the reference picture, the magnifier and the
-// push-away ring.
+// The table's drawing order and its kept ground, the reference picture, the
+// magnifier and the push-away ring.
 #include "GameMediaFixture.h"
 #include "ScreenTestSupport.h"
 
@@ -11,13 +11,16 @@
 #include "jigsaw/screens/ZoomSprite.h"
 #include "lang/TRelease.h"
 #include "sprite/ButtonSprite.h"
+#include "sprite/TiledSprite.h"
 #include "util/Region.h"
+#include "window/Color.h"
 #include "window/GraphicsI.h"
 #include "window/Image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -332,6 +335,130 @@ void drawInto(Image& image, sprite::Sprite& s) {
 }
 
 } // namespace
+
+// Two tables alike but for the ground, one keeping it composed and one
+// drawing its tiles as children, each through the same repaint area onto
+// pictures holding the same leftovers: after every change of a tile, they
+// must come out the same.
+class TableGround : public testing::Test {
+protected:
+    struct Table {
+        BackgroundSprite* table = nullptr;
+        sprite::TiledSprite* color = nullptr;
+        sprite::TiledSprite* pattern = nullptr;
+        Image* picture = nullptr;
+    };
+
+    void SetUp() override {
+        tiles[0] = translucentTile(13, 7, 0);
+        tiles[1] = translucentTile(9, 11, 5);
+        for (Table& t : tables) {
+            t.table = new BackgroundSprite(kWidth, kHeight);
+            t.color = new sprite::TiledSprite(kWidth, kHeight, nullptr, 0, 0, 0, 0);
+            t.color->setColor(window::Color(0x336699));
+            t.pattern = new sprite::TiledSprite(kWidth, kHeight, tiles[0], -3, -2, 0, 0);
+            t.table->add(t.color);
+            t.table->add(t.pattern);
+            // Something above the ground, which stays above it.
+            auto* gadget = new sprite::Sprite();
+            gadget->setImage(tiles[1]);
+            gadget->setPosition(20, 10);
+            addChild(*t.table, gadget);
+            t.picture = new Image(kWidth, kHeight, 1, true);
+        }
+        tables[0].table->setGround(tables[0].color, tables[0].pattern);
+    }
+    void TearDown() override {
+        for (Table& t : tables) {
+            t.color->release();
+            t.pattern->release();
+            t.table->release();
+            t.picture->release();
+        }
+        for (Image* tile : tiles)
+            tile->release();
+    }
+
+    // A tile whose alpha runs through every value, off by shift.
+    static Image* translucentTile(int w, int h, int shift) {
+        auto* image = new Image(w, h, 1, false);
+        image->setHasAlpha(true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = uint32_t((x * 37 + y * 91 + shift * 13) % 256);
+                pixel(*image, x, y) = a << 24 | uint32_t(x * 19 % 256) << 16 |
+                                      uint32_t(y * 23 % 256) << 8 | uint32_t(shift * 40);
+            }
+        return image;
+    }
+
+    // Both tables after the same change, drawn through an area of a few
+    // rectangles (or whole) over the same leftovers, into pictures of the
+    // kind the canvas draws into (system) or into plain pixels.
+    void drawBoth(const std::function<void(Table&)>& change, bool whole, bool system) {
+        for (Table& t : tables) {
+            change(t);
+            t.picture->release();
+            t.picture = new Image(kWidth, kHeight, 1, system);
+            for (sprite::Sprite* s :
+                 {static_cast<sprite::Sprite*>(t.table), static_cast<sprite::Sprite*>(t.color),
+                  static_cast<sprite::Sprite*>(t.pattern)})
+                settle(*s);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    pixel(*t.picture, x, y) = 0xFF000000u | uint32_t(x * 2654435761u + y);
+            TRelease<window::GraphicsI> g(t.picture->getGraphics());
+            util::Region area;
+            area.addRect(3, 4, 30, 20);
+            area.addRect(40, 30, 51, 25);
+            area.addRect(10, 50, 7, 9);
+            if (!whole) g->clipRgn(area);
+            t.table->drawSprite(*g);
+            g->dispose();
+        }
+    }
+
+    static constexpr int kWidth = 97;
+    static constexpr int kHeight = 61;
+    Table tables[2];
+    Image* tiles[2] = {nullptr, nullptr};
+};
+
+TEST_F(TableGround, AKeptGroundDrawsWhatItsTilesDrawThroughEveryChange) {
+    const struct {
+        const char* what;
+        std::function<void(Table&)> change;
+    } steps[] = {
+        {"as made", [](Table&) {}},
+        {"another colour", [](Table& t) { t.color->setColor(window::Color(0xC08030)); }},
+        {"another pattern", [this](Table& t) { t.pattern->setImage(tiles[1]); }},
+        {"the pattern moved", [](Table& t) { t.pattern->setOffset(2, -5); }},
+        {"no pattern", [](Table& t) { t.pattern->show(false); }},
+        {"the first pattern again",
+         [this](Table& t) {
+             t.pattern->setImage(tiles[0]);
+             t.pattern->show(true);
+         }},
+        {"another size",
+         [](Table& t) {
+             t.table->setSize(kWidth - 10, kHeight - 6);
+             t.color->setSize(kWidth - 10, kHeight - 6);
+             t.pattern->setSize(kWidth - 10, kHeight - 6);
+         }},
+        {"a tile larger than the table", [](Table& t) { t.pattern->setSize(kWidth, kHeight); }},
+        {"the pattern faded", [](Table& t) { t.pattern->setColorBalance(90, 128, 128, 128); }},
+    };
+    for (const auto& step : steps) {
+        for (bool whole : {false, true}) {
+            for (bool system : {true, false}) {
+                drawBoth(step.change, whole, system);
+                EXPECT_EQ(pixelsOf(*tables[0].picture), pixelsOf(*tables[1].picture))
+                    << step.what << (whole ? ", drawn whole" : ", through an area")
+                    << (system ? "" : ", into plain pixels");
+            }
+        }
+    }
+}
 
 TEST(Magnifier, NearTheCornerEachPartKeepsItsPlaceInTheSquare) {
     TRelease<Image> image(patternImage(120, 100));
