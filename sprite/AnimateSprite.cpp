@@ -89,22 +89,33 @@ void AnimateSprite::drawSprite(window::Graphics& g) {
     if (!m_visibleNow) return;
     lang::TRelease<window::Image> image(holdImage());
     if (!image) return;
-    window::Graphics* target = g.create();
-    target->clipRect(m_x, m_y, m_width, m_height);
-    if (m_clip) target->clipRect(m_clip->x, m_clip->y, m_clip->width, m_clip->height);
     const int x = m_x - m_width * cellColumn();
     const int y = m_y - m_height * cellRow();
-    window::FancyHelper* compositor = m_fancy ? target->getFancyHelper() : nullptr;
+    // An image of one cell, as every piece on the table is, lies within the
+    // sprite's rectangle already: it is drawn without a context of its own
+    // cut to that rectangle, which a table of a thousand pieces would make
+    // and throw away a thousand times a frame.
+    const bool withinCell = !m_clip && x == m_x && y == m_y && image->getWidth() <= m_width &&
+                            image->getHeight() <= m_height;
+    window::Graphics* created = withinCell ? nullptr : g.create();
+    if (created) {
+        created->clipRect(m_x, m_y, m_width, m_height);
+        if (m_clip) created->clipRect(m_clip->x, m_clip->y, m_clip->width, m_clip->height);
+    }
+    window::Graphics& target = created ? *created : g;
+    window::FancyHelper* compositor = m_fancy ? target.getFancyHelper() : nullptr;
     if (compositor) {
         image->setHasAlpha(true);
         compositor->setParameters(*m_fancy);
-        target->drawImage(*image, x, y);
+        target.drawImage(*image, x, y);
         compositor->resetParameters();
     } else {
-        target->drawImage(*image, x, y);
+        target.drawImage(*image, x, y);
     }
-    target->dispose();
-    target->release();
+    if (created) {
+        created->dispose();
+        created->release();
+    }
 }
 
 bool AnimateSprite::hittestImage(int px, int py) {

@@ -271,6 +271,45 @@ TEST(AnimateSpriteCells, DrawAndHittestShowTheCurrentCell) {
     EXPECT_TRUE(s->hittestImage(1, 1));
 }
 
+// The first cell of a strip is cut to the cell as the others are; a sprite
+// of one cell draws its whole image, inside the context's own clip.
+TEST(AnimateSpriteCells, EveryCellIsCutToItsPlaceAndTheContextsClipHolds) {
+    const uint32_t black = 0xFF000000u, red = 0xFFFF0000u, green = 0xFF00FF00u;
+    const struct {
+        const char* what;
+        int cells;
+        int frame;
+        RectangleNM clip;
+        RectangleNM drawn;
+        uint32_t color;
+    } cases[] = {
+        {"first cell of two", 2, 0, RectangleNM(0, 0, 8, 6), RectangleNM(1, 1, 3, 3), red},
+        {"second cell of two", 2, 1, RectangleNM(0, 0, 8, 6), RectangleNM(1, 1, 3, 3), green},
+        {"one cell", 1, 0, RectangleNM(0, 0, 8, 6), RectangleNM(1, 1, 3, 3), red},
+        {"one cell, clipped", 1, 0, RectangleNM(2, 0, 8, 3), RectangleNM(2, 1, 2, 2), red},
+    };
+    for (const auto& c : cases) {
+        TRelease<Image> strip(filledImage(3 * c.cells, 3, red));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 3; x < 3 * c.cells; ++x)
+                pixel(*strip, x, y) = green;
+        TRelease<AnimateSprite> s(new AnimateSprite(strip, c.cells, 1));
+        s->forcePosition(1, 1);
+        s->setFrame(c.frame);
+        RectangleNM rect;
+        util::Region region;
+        s->nextFrame(0, rect, region);
+        TRelease<Image> target(filledImage(8, 6, black));
+        TRelease<window::GraphicsI> g(target->getGraphics());
+        g->clipRect(c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+        s->drawSprite(*g);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(pixel(*target, x, y), c.drawn.inside(x, y) ? c.color : black)
+                    << c.what << " at " << x << "," << y;
+    }
+}
+
 TEST(AnimateSpriteCopy, CopyCarriesStateAndClassIsRegistered) {
     TRelease<Image> strip(filledImage(40, 10, 0xFFFFFFFFu));
     TRelease<AnimateSprite> s(new AnimateSprite(strip, 4, 1));
