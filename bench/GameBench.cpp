@@ -98,7 +98,7 @@ void gridNear(GameScene& s, int pieces) {
 // While it lives the cuts that follow are of the grid nearest pieces; the
 // scene's own grid comes back after, with a table cut from it, as the run
 // made it. The table is cleared at each change, as its pieces belong to the
-// grid in force: a scene left with none would fail to save them at its end.
+// grid in force.
 class GridFor {
 public:
     GridFor(GameScene& s, int pieces) : m_scene(s), m_changed(pieces != kPieces) {

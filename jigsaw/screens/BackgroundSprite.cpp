@@ -35,9 +35,9 @@ void BackgroundSprite::setGround(sprite::TiledSprite* color, sprite::TiledSprite
 void BackgroundSprite::dropGround() {
     if (m_ground) m_ground->release();
     m_ground = nullptr;
-    for (window::Image*& tile : m_groundTiles) {
-        if (tile) tile->release();
-        tile = nullptr;
+    for (sprite::TiledSprite::Look* look : {&m_groundColorLook, &m_groundPatternLook}) {
+        if (look->image) look->image->release();
+        look->image = nullptr;
     }
 }
 
@@ -79,13 +79,11 @@ bool BackgroundSprite::drawGround(window::Graphics& g) {
         onto->release();
         m_ground = ground;
         m_ground->addRef();
+        // The looks kept hold their tile images, so that no other image can
+        // come to those addresses while the ground stands for them.
         m_groundColorLook = *color;
         m_groundPatternLook = *pattern;
-        // The looks name the tile images; held, no other image can come to
-        // their addresses while the ground stands for them.
-        m_groundTiles[0] = color->image;
-        m_groundTiles[1] = pattern->image;
-        for (window::Image* tile : m_groundTiles)
+        for (window::Image* tile : {color->image, pattern->image})
             if (tile) tile->addRef();
     }
     g.drawImage(*m_ground, 0, 0);

@@ -69,11 +69,10 @@ private:
     sprite::TiledSprite* m_groundColor = nullptr;
     sprite::TiledSprite* m_groundPattern = nullptr;
     // The main task's: the composed ground and the looks it was composed
-    // for, with a reference to each look's tile image.
+    // for, each holding a reference to its tile image.
     window::Image* m_ground = nullptr;
     sprite::TiledSprite::Look m_groundColorLook;
     sprite::TiledSprite::Look m_groundPatternLook;
-    window::Image* m_groundTiles[2] = {nullptr, nullptr};
 };
 
 } // namespace jigsaw
