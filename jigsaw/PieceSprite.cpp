@@ -118,7 +118,7 @@ void PieceSprite::registerPiece() {
 }
 
 bool PieceSprite::typeof(const char* name) const {
-    return strcmpi(name, "PieceSprite") == 0 || AnimateSprite::typeof(name);
+    return name == kTypeName || strcmpi(name, kTypeName) == 0 || AnimateSprite::typeof(name);
 }
 
 void PieceSprite::initSides(int row, int col) {

@@ -81,7 +81,10 @@ public:
     ~PieceSprite() override;
 
     bool typeof(const char* name) const override;
-    static const char* type() { return "PieceSprite"; }
+    // One object, whoever asks: the table asks every piece in every frame
+    // it draws, with this very name, and is answered without comparing it.
+    static constexpr char kTypeName[] = "PieceSprite";
+    static const char* type() { return kTypeName; }
 
     void drawSprite(window::Graphics& g) override;
     // Grown by 4 pixels across and down while the piece is raised, so that

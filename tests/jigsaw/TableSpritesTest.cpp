@@ -191,6 +191,21 @@ TEST_F(TableOrder, OnlyChildrenMeetingTheAreaTakePartAndAHiddenTableDrawsNothing
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(TableOrder, APieceAnswersToItsTypeHoweverTheNameComes) {
+    sprite::SpriteBase* piece = table->elementAt(0);
+    const std::string copied = PieceSprite::type();
+    const struct {
+        const char* name;
+        bool answer;
+    } cases[] = {
+        {PieceSprite::type(), true}, {copied.c_str(), true},  {"piecesprite", true},
+        {"AnimateSprite", true},     {"Sprite", true},        {"ThumbnailSprite", false},
+        {"PieceSprit", false},       {"PieceSpriteX", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(piece->typeof(c.name), c.answer) << c.name;
+}
+
 // --- The reference picture ---
 
 namespace {
