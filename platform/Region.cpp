@@ -77,9 +77,20 @@ struct Region::Lookup {
 
     explicit Lookup(const Region& area);
     // The cells under [left, right) x [top, bottom), cut to the extents;
-    // false when none.
+    // false when none. Asked for every sprite of a frame: inline.
     bool cells(int32_t left, int32_t top, int32_t right, int32_t bottom, int& c0, int& r0, int& c1,
-               int& r1) const;
+               int& r1) const {
+        const int32_t l = std::max(left, extents.left);
+        const int32_t t = std::max(top, extents.top);
+        const int32_t r = std::min(right, extents.right);
+        const int32_t b = std::min(bottom, extents.bottom);
+        if (l >= r || t >= b) return false;
+        c0 = static_cast<int>((int64_t{l} - extents.left) >> shift);
+        c1 = static_cast<int>((int64_t{r} - 1 - extents.left) >> shift);
+        r0 = static_cast<int>((int64_t{t} - extents.top) >> shift);
+        r1 = static_cast<int>((int64_t{b} - 1 - extents.top) >> shift);
+        return true;
+    }
 };
 
 Region::Lookup::Lookup(const Region& area) {
@@ -127,20 +138,6 @@ Region::Lookup::Lookup(const Region& area) {
         }
 }
 
-bool Region::Lookup::cells(int32_t left, int32_t top, int32_t right, int32_t bottom, int& c0,
-                           int& r0, int& c1, int& r1) const {
-    const int32_t l = std::max(left, extents.left);
-    const int32_t t = std::max(top, extents.top);
-    const int32_t r = std::min(right, extents.right);
-    const int32_t b = std::min(bottom, extents.bottom);
-    if (l >= r || t >= b) return false;
-    c0 = static_cast<int>((int64_t{l} - extents.left) >> shift);
-    c1 = static_cast<int>((int64_t{r} - 1 - extents.left) >> shift);
-    r0 = static_cast<int>((int64_t{t} - extents.top) >> shift);
-    r1 = static_cast<int>((int64_t{b} - 1 - extents.top) >> shift);
-    return true;
-}
-
 Region::Region() {
     pixman_region32_init(new (m_storage) pixman_region32_t);
 }
@@ -168,14 +165,20 @@ Region::Region(const Region& other) {
     auto* r = new (m_storage) pixman_region32_t;
     pixman_region32_init(r);
     pixman_region32_copy(r, raw(other.m_storage));
-    if (other.rectCount() >= kRectsForLookup) m_shared = other.shared();
+    if (other.rectCount() >= kRectsForLookup) {
+        m_shared = other.shared();
+        m_lookup = other.m_lookup;
+    }
 }
 
 Region& Region::operator=(const Region& other) {
     if (&other != this) {
         pixman_region32_copy(raw(m_storage), raw(other.m_storage));
         changed();
-        if (other.rectCount() >= kRectsForLookup) m_shared = other.shared();
+        if (other.rectCount() >= kRectsForLookup) {
+            m_shared = other.shared();
+            m_lookup = other.m_lookup;
+        }
     }
     return *this;
 }
@@ -191,11 +194,13 @@ const std::shared_ptr<Region::Shared>& Region::shared() const {
 
 void Region::changed() {
     m_shared.reset();
+    m_lookup = nullptr;
 }
 
 const Region::Lookup* Region::lookup() const {
+    if (m_lookup) return m_lookup;
     Shared& s = *shared();
-    if (const Lookup* l = s.lookup.load(std::memory_order_acquire)) return l;
+    if (const Lookup* l = s.lookup.load(std::memory_order_acquire)) return m_lookup = l;
     if (s.asked.fetch_add(1, std::memory_order_relaxed) + 1 < kAskedBeforeLookup ||
         rectCount() < kRectsForLookup)
         return nullptr;
@@ -203,8 +208,8 @@ const Region::Lookup* Region::lookup() const {
     auto made = std::make_unique<Lookup>(*this);
     const Lookup* expected = nullptr;
     if (s.lookup.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
-        return made.release();
-    return expected;
+        return m_lookup = made.release();
+    return m_lookup = expected;
 }
 
 bool Region::within(int32_t left, int32_t top, int32_t right, int32_t bottom) const {

@@ -105,6 +105,8 @@ private:
     // costs one allocation at most (sizes are checked where it is used).
     alignas(void*) unsigned char m_storage[24];
     mutable std::shared_ptr<Shared> m_shared;
+    // The shared lookup once this copy has found it, held by m_shared.
+    mutable const Lookup* m_lookup = nullptr;
     // The walk's mark of each column of the lookup already visited (a
     // column spans several cells), this copy's own.
     mutable std::vector<uint32_t> m_visited;
