@@ -431,6 +431,30 @@ int FancyContainer::placeOf(SpriteBase* child) {
 // the whole list would step them: one woken by an earlier child's step
 // (an event handler's show) is stepped in the same frame when it comes
 // later in the list, and in the next one otherwise.
+void FancyContainer::inPlaceOrder(std::vector<std::pair<int, SpriteBase*>>& due) {
+    // With a good share of the list awake (every piece of a table gliding
+    // after a scatter), one pass over the places costs less than sorting.
+    const size_t places = static_cast<size_t>(m_children.size());
+    if (due.size() * 8 < places) {
+        std::sort(due.begin(), due.end());
+        return;
+    }
+    m_byPlace.assign(places, nullptr);
+    for (const auto& [place, child] : due) {
+        if (static_cast<size_t>(place) >= places) {
+            std::sort(due.begin(), due.end());
+            m_byPlace.clear();
+            return;
+        }
+        // A child both kept and woken comes once.
+        m_byPlace[static_cast<size_t>(place)] = child;
+    }
+    due.clear();
+    for (size_t p = 0; p < places; ++p)
+        if (m_byPlace[p]) due.emplace_back(static_cast<int>(p), m_byPlace[p]);
+    m_byPlace.clear();
+}
+
 bool FancyContainer::stepChildren(int time, const util::RectangleNM& bounds,
                                   util::RectangleNM& rect, util::Region& childRegion) {
     using Due = std::pair<int, SpriteBase*>;
@@ -450,7 +474,7 @@ bool FancyContainer::stepChildren(int time, const util::RectangleNM& bounds,
         schedule(child, due);
     // In list order; those woken by a step while stepping wait in a heap
     // beside, and the lesser of the two comes next.
-    std::sort(due.begin(), due.end());
+    inPlaceOrder(due);
     std::vector<Due> later;
     size_t next = 0;
     auto anyDue = [&] { return next < due.size() || !later.empty(); };

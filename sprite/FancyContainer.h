@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace window {
@@ -129,6 +130,8 @@ private:
     // bounds.
     bool stepChildren(int time, const util::RectangleNM& bounds, util::RectangleNM& rect,
                       util::Region& childRegion);
+    // Puts the children due (place, child) in list order.
+    void inPlaceOrder(std::vector<std::pair<int, SpriteBase*>>& due);
     // Takes the woken children over.
     void takeWoken(std::vector<SpriteBase*>& into);
     // Replaces the list by order, whose entries are all children.
@@ -152,6 +155,9 @@ private:
     // hash; a null entry ends a probe.
     std::vector<std::pair<const lang::Object*, int>> m_places;
     int m_placesShift = 64;
+    // The awake children by place, when most of them are (put in order by
+    // place without sorting); empty between frames.
+    std::vector<SpriteBase*> m_byPlace;
     bool m_placesValid = false;
     uint32_t m_listChanges = 0;
     // Children woken since the last frame, as m_awake; m_wokenLock.

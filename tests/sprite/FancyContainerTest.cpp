@@ -359,6 +359,72 @@ TEST(FancyContainerDraw, MovingChildRedrawsOnlyItsOldAndNewPlaces) {
         }
 }
 
+namespace {
+
+// A child that writes its number into the log each time it is stepped.
+class CountedStep : public Sprite {
+public:
+    CountedStep(std::vector<int>& log, int number) : m_log(log), m_number(number) {
+        m_width = 4;
+        m_height = 4;
+    }
+    bool nextFrame(int time, RectangleNM& rect, util::Region& region) override {
+        m_log.push_back(m_number);
+        return Sprite::nextFrame(time, rect, region);
+    }
+
+private:
+    std::vector<int>& m_log;
+    int m_number;
+};
+
+} // namespace
+
+// However many of its children wake, and in whatever order, a container
+// steps them in the order of its list, each once.
+TEST(FancyContainerFrame, AwakeChildrenStepInListOrderOnce) {
+    const struct {
+        const char* what;
+        std::vector<int> woken;
+        std::vector<int> stepped;
+    } cases[] = {
+        {"a few of many", {35, 3, 17}, {3, 17, 35}},
+        {"one", {0}, {0}},
+        {"half, from the end",
+         {38, 30, 22, 14, 6, 36, 28, 20, 12, 4, 34, 26, 18, 10, 2},
+         {2, 4, 6, 10, 12, 14, 18, 20, 22, 26, 28, 30, 34, 36, 38}},
+        {"one woken twice among others", {9, 1, 9, 5, 7, 3}, {1, 3, 5, 7, 9}},
+        {"every one", {}, {}},
+    };
+    constexpr int kChildren = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> log;
+        TRelease<FancyContainer> box(new FancyContainer(400, 400));
+        std::vector<Sprite*> children;
+        for (int i = 0; i < kChildren; ++i) {
+            TRelease<Sprite> child(new CountedStep(log, i));
+            child->setPosition(i * 8, i * 8);
+            box->add(child);
+            children.push_back(child);
+        }
+        for (int i = 0; i < 3; ++i)
+            settle(*box);
+        log.clear();
+        std::vector<int> woken = c.woken;
+        std::vector<int> stepped = c.stepped;
+        if (woken.empty())
+            for (int i = kChildren; i-- > 0;) {
+                woken.push_back(i);
+                stepped.insert(stepped.begin(), i);
+            }
+        for (int i : woken)
+            children[static_cast<size_t>(i)]->movePosition(1, 0);
+        settle(*box);
+        EXPECT_EQ(log, stepped);
+    }
+}
+
 // Pausing and colour changes reach the direct children only; a nested
 // container is passed the colour but not the pause.
 TEST(FancyContainerChildren, PropagationReachesDirectChildren) {
