@@ -236,8 +236,11 @@ void Region::mark(const platform::Box& box) {
         const uint64_t bits = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
         for (int64_t r = r0; r <= r1; ++r) {
             uint64_t& word = count.rows[static_cast<size_t>(r)][static_cast<size_t>(w)];
-            count.cells += std::popcount(bits & ~word);
-            word |= bits;
+            // Most cells of a crowded table are marked already.
+            if (const uint64_t fresh = bits & ~word) {
+                count.cells += std::popcount(fresh);
+                word |= fresh;
+            }
         }
     }
 }
