@@ -343,8 +343,12 @@ bool AnimateSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& r
     const bool due = m_frameStep != 0 && (m_rate == 0 || period == 0 || t % period == 0);
     const bool changing = due || m_x != m_destX || m_y != m_destY || curAlpha != m_alphaDest ||
                           m_steps > 0 || m_alphaSteps > 0;
+    // Where the sprite was, marked with where it goes at the end: one mark
+    // (and one lock) a step, however it changes.
+    util::RectangleNM was;
+    bool marksWas = false;
     if (changing) {
-        addToBounding();
+        marksWas = boundingToMark(was);
         if (due) {
             const int before = m_frame;
             m_frame += m_frameStep;
@@ -376,7 +380,15 @@ bool AnimateSprite::nextFrame(int time, util::RectangleNM& rect, util::Region& r
             --m_alphaSteps;
             ongoing = true;
         }
-        addToBounding();
+        util::RectangleNM now;
+        if (boundingToMark(now)) {
+            if (marksWas)
+                addToRect(was, now);
+            else
+                was = now;
+            marksWas = true;
+        }
+        if (marksWas) addToBounding(was);
     }
     const bool reported = Sprite::nextFrame(t, rect, region);
     if (!ongoing && m_animating) {

@@ -341,10 +341,17 @@ bool Sprite::reloadImage() {
 }
 
 void Sprite::addToBounding() {
-    if (!m_shown) return;
-    util::RectangleNM* r = getBounding();
+    util::RectangleNM r;
+    if (boundingToMark(r)) addToBounding(r);
+}
+
+bool Sprite::boundingToMark(util::RectangleNM& r) {
+    if (!m_shown) return false;
+    const util::RectangleNM* b = getBounding();
     // Only the width is tested: a zero-height area is still handed on.
-    if (r->width > 0 && r->x + r->width >= 0 && r->y + r->height >= 0) addToBounding(*r);
+    if (b->width <= 0 || b->x + b->width < 0 || b->y + b->height < 0) return false;
+    r = *b;
+    return true;
 }
 
 void Sprite::addToBounding(util::RectangleNM& r) {

@@ -77,6 +77,9 @@ public:
     // Marks the current area, while shown.
     virtual void addToBounding();
     virtual void addToBounding(util::RectangleNM& r);
+    // The area addToBounding() would mark now, into r; false when it would
+    // mark none.
+    bool boundingToMark(util::RectangleNM& r);
 
     // The parameters may be changed through the answer, which a frame step
     // reads: the sprite wakes.

@@ -190,6 +190,43 @@ TEST(AnimateSpriteFrames, Table) {
     }
 }
 
+// Each step of a glide marks where the sprite was and where it is now; a
+// place wholly left or above the origin is not marked, and a hidden sprite
+// marks nothing.
+TEST(AnimateSpriteFrames, EachGlideStepMarksTheOldAndTheNewPlace) {
+    const struct {
+        const char* name;
+        int fromX, toX;
+        bool shown;
+        std::vector<RectangleNM> marks;
+    } cases[] = {
+        {"on the table", 0, 100, true, {{0, 0, 43, 10}, {33, 0, 43, 10}, {66, 0, 44, 10}}},
+        {"coming in from the left", -50, 50, true, {{}, {16, 0, 10, 10}, {16, 0, 44, 10}}},
+        {"leaving to the left", 0, -100, true, {{0, 0, 10, 10}, {}, {}}},
+        {"hidden", 0, 100, false, {{}, {}, {}}},
+    };
+    TRelease<Image> picture(filledImage(10, 10, 0xFFFFFFFFu));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRelease<AnimateSprite> s(new AnimateSprite(picture, 1, 1));
+        s->setPosition(c.fromX, 0);
+        s->show(c.shown);
+        RectangleNM settled;
+        util::Region settledRegion;
+        s->nextFrame(0, settled, settledRegion);
+        s->setDestination(c.toX, 0, 3);
+        int t = 0;
+        for (const RectangleNM& mark : c.marks) {
+            SCOPED_TRACE("t = " + std::to_string(++t));
+            RectangleNM rect;
+            util::Region region;
+            EXPECT_EQ(s->nextFrame(t, rect, region), mark.width > 0);
+            EXPECT_EQ(std::vector<int>({rect.x, rect.y, rect.width, rect.height}),
+                      std::vector<int>({mark.x, mark.y, mark.width, mark.height}));
+        }
+    }
+}
+
 TEST(AnimateSpriteFrames, SetFrameClampsAndMarks) {
     TRelease<Image> strip(filledImage(40, 10, 0xFFFFFFFFu));
     TRelease<AnimateSprite> s(new AnimateSprite(strip, 4, 1));
