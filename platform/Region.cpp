@@ -199,11 +199,11 @@ void Region::changed() {
 
 const Region::Lookup* Region::lookup() const {
     if (m_lookup) return m_lookup;
+    // A small area (a whole repaint is one rectangle) never has one.
+    if (rectCount() < kRectsForLookup) return nullptr;
     Shared& s = *shared();
     if (const Lookup* l = s.lookup.load(std::memory_order_acquire)) return m_lookup = l;
-    if (s.asked.fetch_add(1, std::memory_order_relaxed) + 1 < kAskedBeforeLookup ||
-        rectCount() < kRectsForLookup)
-        return nullptr;
+    if (s.asked.fetch_add(1, std::memory_order_relaxed) + 1 < kAskedBeforeLookup) return nullptr;
     // Copies on two threads may both build it; the first one stays.
     auto made = std::make_unique<Lookup>(*this);
     const Lookup* expected = nullptr;
@@ -270,6 +270,8 @@ bool Region::intersectsRect(int32_t left, int32_t top, int32_t right, int32_t bo
     const pixman_box32_t* extents = pixman_region32_extents(raw(m_storage));
     if (right <= extents->x1 || left >= extents->x2 || bottom <= extents->y1 || top >= extents->y2)
         return false;
+    // An area of one rectangle is its extents.
+    if (rectCount() == 1) return true;
     if (const Lookup* l = lookup()) {
         int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
         if (!l->cells(left, top, right, bottom, c0, r0, c1, r1)) return false;
