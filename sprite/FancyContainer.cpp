@@ -427,10 +427,6 @@ int FancyContainer::placeOf(SpriteBase* child) {
     }
 }
 
-// The children that are awake are stepped in list order, as a walk over
-// the whole list would step them: one woken by an earlier child's step
-// (an event handler's show) is stepped in the same frame when it comes
-// later in the list, and in the next one otherwise.
 void FancyContainer::inPlaceOrder(std::vector<std::pair<int, SpriteBase*>>& due) {
     // With a good share of the list awake (every piece of a table gliding
     // after a scatter), one pass over the places costs less than sorting.
@@ -455,6 +451,10 @@ void FancyContainer::inPlaceOrder(std::vector<std::pair<int, SpriteBase*>>& due)
     m_byPlace.clear();
 }
 
+// The children that are awake are stepped in list order, as a walk over
+// the whole list would step them: one woken by an earlier child's step
+// (an event handler's show) is stepped in the same frame when it comes
+// later in the list, and in the next one otherwise.
 bool FancyContainer::stepChildren(int time, const util::RectangleNM& bounds,
                                   util::RectangleNM& rect, util::Region& childRegion) {
     using Due = std::pair<int, SpriteBase*>;

@@ -77,9 +77,6 @@ public:
     // Marks the current area, while shown.
     virtual void addToBounding();
     virtual void addToBounding(util::RectangleNM& r);
-    // The area addToBounding() would mark now, into r; false when it would
-    // mark none.
-    bool boundingToMark(util::RectangleNM& r);
 
     // The parameters may be changed through the answer, which a frame step
     // reads: the sprite wakes.
@@ -99,6 +96,9 @@ public:
     };
 
 protected:
+    // The area addToBounding() would mark now, into r; false when it would
+    // mark none.
+    bool boundingToMark(util::RectangleNM& r);
     // The image with a reference for the caller, or null.
     window::Image* holdImage();
     // Puts img (referenced) in the image's place and answers the image it
