@@ -249,7 +249,10 @@ void BM_PreviewStripCompose(benchmark::State& state) {
     std::vector<double> strips;
     std::vector<double> fulls;
     for (auto _ : state) {
-        if (!game.openStartDialog(pieces) || !ready(state, s)) return;
+        if (!game.openStartDialog(pieces)) {
+            state.SkipWithError(s.error.c_str());
+            return;
+        }
         jigsaw::PreviewSprite* preview = game.preview();
         if (!preview || !preview->visible()) {
             state.SkipWithError("no preview shown");
