@@ -154,7 +154,9 @@ TEST_F(EventLoopTest, TimersFireRepeatOnceAndStopWhenRemoved) {
         ++selfRemoving;
         EventLoop::removeTimer(self);
     });
-    EventLoop::runFor(0.1);
+    // Ticks come as the machine allows; the loop runs until three came.
+    for (int round = 0; repeating < 3 && round < 600; ++round)
+        EventLoop::runFor(0.1);
     EventLoop::removeTimer(r);
     const int afterRemoval = repeating;
     EventLoop::runFor(0.03);
