@@ -298,6 +298,8 @@ public:
     bool pushingAway() const { return m_pushingAway.load(std::memory_order_acquire); }
     int largestGroup() const { return m_largestGroup; }
     const lang::String& puzzlePath() const { return m_puzzlePath; }
+    // The pack of the puzzle in play, as the chosen thumbnail named it.
+    const lang::String& packId() const { return m_packId; }
     // Where and when the button last went down: a carried group's release
     // is measured from them.
     int downTime() const { return m_downTime; }
