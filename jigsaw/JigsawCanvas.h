@@ -77,10 +77,22 @@ extern const uint32_t gColors[16];
 // - piece thread: newPuzzle or loadPuzzle, then startedGame.
 // Every change of the state and its stack, and every handler that tests the
 // state and then acts on it, runs under the canvas's monitor and tests the
-// state there. Nothing that holds the monitor waits for the main task or
-// for the disk: messages for the player are shown once it is let go
-// (tellPlayer), and the files an event asks for are read and written after
-// it. The scalars that threads read without the monitor are atomics.
+// state there. Nothing that holds the monitor waits for the main task:
+// messages for the player are shown once it is let go (tellPlayer). The
+// disk is waited for under it in two places only, both at the player's own
+// doing. The chosen puzzle's picture is read and fitted as its dialog opens
+// (layOutPicture): one file, which the dialog cannot be shown without. And
+// the options store writes the preferences file whole and fsyncs it for
+// savePuzzle (the menu's save, the way back to the gallery, a completed
+// puzzle, readyToQuit and destroy) and for the option setters (the table's
+// colour and pattern, the reference picture, the start dialog's and the
+// options screen's settings, the gallery's switch for completed puzzles):
+// a save must be on the disk, or its failure known, before the game goes
+// on from it. The frames stop until these are done. Everything else is
+// read and written without the monitor: the gallery's puzzle files and
+// thumbnail pictures by its reader, the desktop picture's files after the
+// event that asked for them, a resumed puzzle's picture on the piece
+// thread. The scalars that threads read without the monitor are atomics.
 class JigsawCanvas : public sprite::GameCanvas {
 public:
     enum StateT : uint8_t {
@@ -286,6 +298,8 @@ public:
     bool pushingAway() const { return m_pushingAway.load(std::memory_order_acquire); }
     int largestGroup() const { return m_largestGroup; }
     const lang::String& puzzlePath() const { return m_puzzlePath; }
+    // The pack of the puzzle in play, as the chosen thumbnail named it.
+    const lang::String& packId() const { return m_packId; }
     // Where and when the button last went down: a carried group's release
     // is measured from them.
     int downTime() const { return m_downTime; }

@@ -152,10 +152,11 @@ bool JigsawCanvas::processEvent() {
             break;
         }
     }
-    // What the event asked of the disk is done with the monitor let go, so
-    // that the frames go on meanwhile: the desktop picture's files, and the
-    // category of a tab (read by the gallery's reader; the next event meets
-    // it in place). So are the outlines of a new cut of the preview.
+    // What the event asked of the disk, the options store aside (see the
+    // class), is done with the monitor let go, so that the frames go on
+    // meanwhile: the desktop picture's files, and the category of a tab
+    // (read by the gallery's reader; the next event meets it in place). So
+    // are the outlines of a new cut of the preview.
     drawPreviewOutlines();
     if (m_desktopPictureAsked.exchange(false)) setDesktopPicture();
     if (m_gallery) m_gallery->waitForCategory();

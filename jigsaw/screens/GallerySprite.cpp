@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -186,6 +187,9 @@ struct GallerySprite::Build {
     std::vector<lang::String> fileNames;
     // One reference each, until installed.
     std::vector<ThumbnailSprite*> thumbnails;
+    // The category read, and its folder's path.
+    int category = -1;
+    lang::String path;
 };
 
 GallerySprite::GallerySprite(const util::Dimension& size, window::ImageArray& images,
@@ -561,25 +565,46 @@ void GallerySprite::setCurCategory(int n) {
     // go on meanwhile; a newer selection made in between wins. The tab, the
     // category and its thumbnails change together, once the files are
     // read, so that nobody meets the new category with the old thumbnails.
-    Build build;
-    scanPictures(folder, path, generation, build);
+    auto build = std::make_unique<Build>();
+    build->category = n;
+    build->path = path;
+    scanPictures(folder, path, generation, *build);
     bool changed = false;
     {
         SceneHold scene(m_sceneLock.load());
         lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
         if (generation != m_buildGeneration.load()) return;
         changed = n != m_curCategory;
-        selectTab(n);
-        releaseStrings(m_fileNames);
-        m_fileNames.setSize(static_cast<int>(build.fileNames.size()));
-        for (size_t i = 0; i < build.fileNames.size(); ++i)
-            m_fileNames[static_cast<int>(i)] = new lang::String(build.fileNames[i]);
-        m_categoryPath = path;
-        installThumbnails(build);
-        scrollPage(0);
-        refresh();
+        // A hidden gallery lies under the dialog of the puzzle the player
+        // chose, or under the table: the thumbnail chosen stays current and
+        // nothing of the gallery shows until it comes back (show).
+        if (visible()) {
+            m_heldBuild.reset();
+            putInPlace(*build);
+        } else {
+            m_heldBuild = std::move(build);
+        }
     }
     if (changed && m_user) m_user->setIntOption(lang::String("category"), n);
+}
+
+void GallerySprite::putInPlace(Build& build) {
+    selectTab(build.category);
+    releaseStrings(m_fileNames);
+    m_fileNames.setSize(static_cast<int>(build.fileNames.size()));
+    for (size_t i = 0; i < build.fileNames.size(); ++i)
+        m_fileNames[static_cast<int>(i)] = new lang::String(build.fileNames[i]);
+    m_categoryPath = build.path;
+    installThumbnails(build);
+    scrollPage(0);
+    refresh();
+}
+
+void GallerySprite::show(bool v) {
+    FancyContainer::show(v);
+    if (!v) return;
+    lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
+    if (std::unique_ptr<Build> held = std::move(m_heldBuild)) putInPlace(*held);
 }
 
 void GallerySprite::selectTab(int n) {
@@ -683,8 +708,10 @@ void GallerySprite::installThumbnails(Build& build) {
 
 void GallerySprite::removeThumbnails() {
     lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
-    // A category still being read is not put in place after this.
+    // A category still being read, or read and held, is not put in place
+    // after this.
     ++m_buildGeneration;
+    m_heldBuild.reset();
     for (int i = 0; i < m_thumbnails.size(); ++i) {
         ThumbnailSprite* t = thumbnailAt(i);
         m_pendingReleases.addElement(t);

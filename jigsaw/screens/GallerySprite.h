@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ public:
     void drawSprite(window::Graphics& g) override;
     // Resizes and, unless either side is 0, lays the scene out anew.
     virtual void setSize(int width, int height);
+    // Shown again, the gallery puts in place the category read while it
+    // was hidden (setCurCategory).
+    void show(bool v) override;
 
     int mouseDown(window::Event* e);
     bool mouseMove(window::Event* e);
@@ -136,8 +140,11 @@ public:
     // An n outside the categories selects category 0; without categories
     // nothing happens. Reads the category's puzzle files on the calling
     // thread, with the gallery's lock let go; the category changes once its
-    // thumbnails are made, all at once. Never under the canvas's monitor or
-    // on the render thread.
+    // thumbnails are made, all at once. A category read while the gallery
+    // is hidden (a dialog of the chosen puzzle is up, or a puzzle is cut or
+    // played) changes nothing yet: it is held, and put in place when the
+    // gallery shows again; removeThumbnails drops it. Never under the
+    // canvas's monitor or on the render thread.
     void setCurCategory(int n);
     // Has the reader select category n (setCurCategory); any thread, under
     // any lock. A later ask replaces one not yet taken up.
@@ -256,6 +263,9 @@ private:
     void selectTab(int n);
     // Puts a build's thumbnails in place of the current ones; lock held.
     void installThumbnails(Build& build);
+    // Makes a build's category the current one, with its tab, file names
+    // and thumbnails, on its first page; lock held.
+    void putInPlace(Build& build);
     // The reader's step: decodes the picture of the first shown thumbnail
     // that waits for one, and puts it in place. False when none waits or
     // the gallery is hidden. No lock may be held.
@@ -347,6 +357,9 @@ private:
     // Whether the gallery was shown at the last frame: the reader decodes
     // only then. Guarded by the gallery's lock.
     bool m_shownForReader = false;
+    // A category read while the gallery was hidden, until it shows again
+    // or its thumbnails are dropped. Guarded by the gallery's lock.
+    std::unique_ptr<Build> m_heldBuild;
     // Owned (one reference); made with the gallery, ended before it goes.
     GalleryReader* m_reader = nullptr;
     // Not referenced: the canvas outlives its gallery's reader.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Cutting a puzzle: the picture's practical size and its fitting, the cut
-// preview's queued updates and when they act, where new pieces start, and
-// the sameness of two cuts from one seed.
+// preview's queued updates and when they act, where new pieces start, the
+// sameness of two cuts from one seed, and the gallery after a cut that
+// failed.
 #include "CanvasFixture.h"
 
 #include "jigsaw/screens/RestartDialog.h"
@@ -10,11 +11,54 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
 
 using namespace canvas_test;
+using jigsaw::GallerySprite;
+using jigsaw::ThumbnailSprite;
+
+// Holds the gallery's reader at the first puzzle file it opens once armed,
+// until it is opened: a category read arrives when the test says so.
+class ReaderGate {
+public:
+    void arm() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_armed = true;
+        m_held = false;
+        m_open = false;
+    }
+    void pass() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (!m_armed) return;
+        m_armed = false;
+        m_held = true;
+        m_changed.notify_all();
+        // A reader the test never lets go of goes on by itself after a
+        // while, so that the test fails instead of hanging.
+        m_changed.wait_for(hold, std::chrono::seconds(30), [this] { return m_open; });
+    }
+    bool waitUntilHeld() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_changed.wait_for(hold, std::chrono::seconds(30), [this] { return m_held; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_armed = false;
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_held = false;
+    bool m_open = false;
+};
 
 class CanvasCut : public CanvasFixture {
 public:
@@ -186,6 +230,130 @@ TEST_F(CanvasCut, TheFirstFrameStartsTheCutWhichEndsInPlay) {
     EXPECT_EQ(canvas->getPercent(), 100);
     // The next frame lets go of the finished thread.
     canvas->nextFrame();
+}
+
+// --- A cut that fails ---------------------------------------------------------------------
+
+class CanvasFailedCut : public CanvasCut {
+public:
+    void SetUp() override {
+        CanvasCut::SetUp();
+        GallerySprite::setFileHook([this](const lang::String&) { gate.pass(); });
+    }
+    void TearDown() override {
+        gate.open();
+        CanvasCut::TearDown();
+        GallerySprite::setFileHook(nullptr);
+    }
+
+    // From the gallery to a cut of thumbnail 0 that fails, as the piece
+    // thread ends it; the gallery's reader is held at the category's first
+    // file, its read not yet in.
+    void failACutWithTheReadHeld() {
+        chooseThumbnail(0);
+        ASSERT_TRUE(canvas->layerShown(Canvas::LayerStartDialog));
+        startOneOfOne();
+        ASSERT_EQ(canvas->state(), Canvas::StateCutting);
+        canvas->gallery()->waitForReader();
+        gate.arm();
+        canvas->cutFailed(lang::String("The disk is full."));
+        ASSERT_TRUE(gate.waitUntilHeld()) << "the category is read again";
+        ASSERT_TRUE(canvas->layerShown(Canvas::LayerGallery));
+        ASSERT_TRUE(canvas->gallery()->categoryPending());
+    }
+    // Start on the start dialog, for a puzzle of one piece (whole at once).
+    void startOneOfOne() {
+        PieceSprite::setPieceSize(64, 48);
+        PieceSprite::setPuzzleSize(1, 1);
+        press(at(startDialog(), startDialog()->startButton()));
+    }
+    int shownThumbnails() {
+        int shown = 0;
+        GallerySprite* g = canvas->gallery();
+        for (int i = 0; i < g->getThumbnailCount(); ++i)
+            shown += g->getThumbnail(i)->visible() ? 1 : 0;
+        return shown;
+    }
+
+    ReaderGate gate;
+};
+
+// After a cut fails, the gallery shows at once and its category is read
+// again. The player who opens a start dialog before that read comes in
+// keeps what the dialog shows and what was chosen: no thumbnail appears
+// beside the dialog, the chosen thumbnail stays current, and the puzzle
+// started keeps its pack and its leave to become the desktop picture.
+// Once the gallery shows again, it shows what was read.
+TEST_F(CanvasFailedCut, ACategoryReadLeavesTheStartDialogAndTheChoiceAlone) {
+    enum class End { Plays, Back, FailsAgain };
+    struct Case {
+        const char* what;
+        bool afterStart;
+        End end;
+    };
+    const Case cases[] = {
+        {"read under the dialog, then Start", false, End::Plays},
+        {"read after Start", true, End::Plays},
+        {"read under the dialog, then Back", false, End::Back},
+        {"read after Start, and that cut fails too", true, End::FailsAgain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild();
+        failACutWithTheReadHeld();
+        if (HasFatalFailure()) return;
+        GallerySprite* g = canvas->gallery();
+        chooseThumbnail(0);
+        ASSERT_TRUE(canvas->layerShown(Canvas::LayerStartDialog));
+        ThumbnailSprite* chosen = g->getCurThumbnail();
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_TRUE(chosen->getDesktopPictureAllowed());
+        chosen->addRef();
+        lang::TRelease<ThumbnailSprite> keep(chosen);
+        const std::string pack = chosen->getPackId()->c_str();
+        ASSERT_FALSE(pack.empty());
+        const int item = g->getCurItem();
+        if (c.afterStart) {
+            startOneOfOne();
+            ASSERT_EQ(canvas->state(), Canvas::StateCutting);
+        }
+
+        gate.open();
+        g->waitForCategory();
+        EXPECT_FALSE(canvas->layerShown(Canvas::LayerGallery));
+        EXPECT_EQ(canvas->layerShown(Canvas::LayerStartDialog), !c.afterStart);
+        EXPECT_EQ(shownThumbnails(), 0) << "thumbnails beside the dialog";
+        EXPECT_EQ(g->getCurThumbnail(), chosen);
+        EXPECT_EQ(g->getCurItem(), item);
+
+        switch (c.end) {
+        case End::Plays:
+            if (!c.afterStart) startOneOfOne();
+            ASSERT_EQ(canvas->state(), Canvas::StateCutting);
+            ASSERT_TRUE(canvas->newPuzzle());
+            canvas->startedGame();
+            ASSERT_EQ(canvas->state(), Canvas::StateCompleted);
+            EXPECT_STREQ(canvas->packId().c_str(), pack.c_str());
+            EXPECT_TRUE(canvas->getDesktopPictureAllowed());
+            EXPECT_TRUE(static_cast<jigsaw::CompletedDialog*>(
+                            canvas->layer(Canvas::LayerCompleted))
+                            ->desktopButton()
+                            ->visible());
+            break;
+        case End::Back:
+            press(at(startDialog(), startDialog()->backButton()));
+            break;
+        case End::FailsAgain:
+            canvas->cutFailed(lang::String());
+            g->waitForCategory();
+            break;
+        }
+        if (c.end == End::Plays) continue;
+        ASSERT_TRUE(canvas->layerShown(Canvas::LayerGallery));
+        EXPECT_GT(shownThumbnails(), 0);
+        EXPECT_NE(g->getThumbnail(0), chosen) << "the thumbnails read after the cut failed";
+        EXPECT_EQ(g->getCurThumbnail(), nullptr);
+    }
 }
 
 // --- New pieces ---------------------------------------------------------------------------
