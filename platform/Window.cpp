@@ -247,6 +247,7 @@ void* Window::createOnMainTask(void* p) {
     window->m_sdl = sdl;
     window->m_sdlId = SDL_GetWindowID(sdl);
     window->refreshBounds();
+    window->m_toldSize = window->size();
     gWindows.push_back(window);
     request.result = std::move(window);
     return nullptr;
@@ -405,6 +406,7 @@ void Window::setSize(int32_t width, int32_t height) {
         w.applyMinimum(Size{width, height});
         SDL_SetWindowSize(w.m_sdl, width, height);
         w.refreshBounds();
+        w.m_toldSize = w.size();
         w.invalidateAll();
     });
 }
@@ -491,6 +493,7 @@ void Window::finishResize() {
     event.kind = WindowEventKind::Resize;
     event.bounds = bounds();
     event.when = clockMillis();
+    m_toldSize = size();
     deliver(event);
 }
 
@@ -805,12 +808,15 @@ void Window::handleSdlWindowEvent(const SDL_Event& sdl) {
         refreshBounds();
         return;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        const Size before = size();
         refreshBounds();
         // SDL made new pixels for the new size: all must be drawn again.
         invalidateAll();
-        if (size() == before || m_resize.active)
+        // A window manager that moves the window as it sizes it (maximising,
+        // a drag from the top left corner) reports the move first, and the
+        // bounds already took the new size there.
+        if (size() == m_toldSize || m_resize.active)
             return;
+        m_toldSize = size();
         event.kind = WindowEventKind::Resize;
         event.bounds = bounds();
         deliver(event);

@@ -239,6 +239,11 @@ private:
     uint32_t m_buttonsHeld = 0;
     // The smallest size the player may give the window (setMinimumSize).
     Size m_minimum{1, 1};
+    // The content size the handler knows: the one it made (create,
+    // setSize) or the last a Resize event told. The bounds are no guide:
+    // whatever reads them from SDL takes the new size before SDL's size
+    // event is dispatched.
+    Size m_toldSize{0, 0};
     struct ResizeTracking {
         bool active = false;
         int32_t startX = 0;

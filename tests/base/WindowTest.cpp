@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -493,6 +494,78 @@ TEST_F(WindowTest, MouseAndWindowEventsReachTheHandler) {
     ASSERT_FALSE(m_handler.areas.empty());
     EXPECT_TRUE(sameArea(m_handler.areas.back(), areaOf({Box{0, 0, 300, 200}})));
     EXPECT_FALSE(m_handler.offMainTask);
+}
+
+// A window manager changes the window and then reports it: by the time the
+// first of its events is dispatched, SDL already answers the new position and
+// the new size to every one of them. Each step puts the window where the
+// desktop would, then delivers the events in the order SDL sends them for it.
+TEST_F(WindowTest, EverySizeChangeFromTheDesktopIsToldOnce) {
+    open(300, 200);
+    const Box first = m_window->bounds();
+    struct Step {
+        const char* what;
+        Box to;
+        std::vector<Uint8> events;
+        int resizes;
+    };
+    const Box screen = fakeScreen();
+    const Box moved{first.left - 50, first.top - 40, first.right - 50, first.bottom - 40};
+    const std::vector<Step> steps = {
+        {"maximise",
+         screen,
+         {SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_SIZE_CHANGED},
+         1},
+        {"restore",
+         first,
+         {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_SIZE_CHANGED},
+         1},
+        {"border drag keeping the top left",
+         Box{first.left, first.top, first.left + 420, first.top + 310},
+         {SDL_WINDOWEVENT_SIZE_CHANGED},
+         1},
+        {"drag from the top left corner",
+         Box{first.left - 80, first.top - 60, first.left + 420, first.top + 310},
+         {SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_SIZE_CHANGED},
+         1},
+        {"a size told before the move",
+         moved,
+         {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_MOVED},
+         1},
+        {"a move alone",
+         Box{moved.left + 7, moved.top + 9, moved.right + 7, moved.bottom + 9},
+         {SDL_WINDOWEVENT_MOVED},
+         0},
+        {"the same size told again",
+         Box{moved.left + 7, moved.top + 9, moved.right + 7, moved.bottom + 9},
+         {SDL_WINDOWEVENT_SIZE_CHANGED},
+         0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = m_handler.count(WindowEventKind::Resize);
+        m_handler.areas.clear();
+        SDL_SetWindowPosition(sdlWindow(), step.to.left, step.to.top);
+        SDL_SetWindowSize(sdlWindow(), step.to.right - step.to.left, step.to.bottom - step.to.top);
+        // What SDL queued by itself is replaced by the desktop's order.
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+        for (Uint8 which : step.events)
+            push(windowEvent(which));
+        drain();
+        EXPECT_EQ(m_handler.count(WindowEventKind::Resize) - before, step.resizes);
+        EXPECT_TRUE(sameBox(m_window->bounds(), step.to)) << show(m_window->bounds());
+        if (step.resizes == 0)
+            continue;
+        const auto told =
+            std::find_if(m_handler.events.rbegin(), m_handler.events.rend(),
+                         [](const WindowEvent& e) { return e.kind == WindowEventKind::Resize; });
+        if (told != m_handler.events.rend())
+            EXPECT_TRUE(sameBox(told->bounds, step.to)) << show(told->bounds);
+        // The whole new content is drawn.
+        const Box content{0, 0, step.to.right - step.to.left, step.to.bottom - step.to.top};
+        EXPECT_TRUE(!m_handler.areas.empty() &&
+                    sameArea(m_handler.areas.back(), areaOf({content})));
+    }
 }
 
 // The shim answers the window's collapsed state as the desktop last told it.
