@@ -12,6 +12,7 @@ FUZZ_TIMEOUT ?= 10
 # One fuzz target per reader of outside bytes, one line each; a target is
 # also named in fuzz/CMakeLists.txt and given seeds in fuzz/fuzz_seeds.cpp.
 FUZZ_TARGETS := fuzz_image
+FUZZ_TARGETS += fuzz_thumbnail
 FUZZ_TARGETS += fuzz_jig
 FUZZ_TARGETS += fuzz_compound
 FUZZ_TARGETS += fuzz_prefs

@@ -8,11 +8,13 @@
 // reader meets (interlaced too), baseline, progressive, grayscale and
 // restart-marker JPEGs, and GIFs with and without transparency, interlace
 // and local colour tables; most are small, and one of each format is larger
-// than the 4 KB that the readers take in one go. The puzzle files wrap some
-// of them in every version and pack-id form, and the archives hold some of
-// them, with an empty slot. The resource files, resource archives, data
-// files and sounds are small examples of each form their readers take, and
-// the saved-puzzle records small cuts in every version.
+// than the 4 KB that the readers take in one go; the thumbnails add
+// pictures of each format that must be reduced or cut for the gallery's
+// box. The puzzle files wrap some of them in every version and pack-id
+// form, and the archives hold some of them, with an empty slot. The
+// resource files, resource archives, data files and sounds are small
+// examples of each form their readers take, and the saved-puzzle records
+// small cuts in every version.
 
 #include "LegacyRecords.h"
 #include "jigsaw/PieceSprite.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -291,6 +294,27 @@ std::vector<std::pair<std::string, Bytes>> pictures() {
         {"large.jpg", jpeg(320, 240, false, true, 4, 2)},
         {"large.gif", gif(120, 60, 8, true, 7, true, false, 1)},
     };
+}
+
+// Thumbnails as the gallery reads them: the pictures above, which fit the
+// box, and pictures of every reader that must be reduced for it, by 2, 4
+// and 8, or only cut.
+std::vector<std::pair<std::string, Bytes>> thumbnails() {
+    std::vector<std::pair<std::string, Bytes>> files = pictures();
+    const std::pair<std::string, Bytes> larger[] = {
+        {"by2-rgba.png", png(300, 200, PNG_COLOR_TYPE_RGBA, 8, false)},
+        {"by2-rgb16-interlaced.png", png(260, 190, PNG_COLOR_TYPE_RGB, 16, true)},
+        {"by8-palette4-trns.png", png(1000, 740, PNG_COLOR_TYPE_PALETTE, 4, false, true)},
+        {"by4-grayalpha-interlaced.png", png(500, 380, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true)},
+        {"cut-gray1.png", png(130, 1000, PNG_COLOR_TYPE_GRAY, 1, false)},
+        {"by4-progressive.jpg", jpeg(500, 400, false, true, 0, 2)},
+        {"by8-h1v1.jpg", jpeg(1000, 760, false, false, 0, 1)},
+        {"by2-gray-progressive.jpg", jpeg(300, 200, true, true, 0, 1)},
+        {"cut-restart.jpg", jpeg(200, 92, false, false, 2, 2)},
+        {"by2-interlaced.gif", gif(260, 190, 8, true, 7, true, false, 1)},
+    };
+    files.insert(files.end(), std::begin(larger), std::end(larger));
+    return files;
 }
 
 lang::String text(const char* s) {
@@ -589,7 +613,8 @@ int main(int argc, char** argv) {
         const char* target;
         std::vector<std::pair<std::string, Bytes>> (*seeds)();
     } targets[] = {
-        {"fuzz_image", pictures},        {"fuzz_jig", puzzles},
+        {"fuzz_image", pictures},        {"fuzz_thumbnail", thumbnails},
+        {"fuzz_jig", puzzles},
         {"fuzz_compound", archives},     {"fuzz_prefs", preferenceFiles},
         {"fuzz_rsrc", resourceFiles},    {"fuzz_archive", resourceArchives},
         {"fuzz_datfile", dataFiles},     {"fuzz_sound", sounds},

@@ -371,7 +371,7 @@ void JigsawCanvas::destroy() {
     // The input thread, joined below, may be drawing the preview's outlines.
     abandonPreviewOutlines();
     // Nothing is read for a gallery that will not be seen again; the wait
-    // is for the one file or picture in hand.
+    // is for the one file in hand, a picture being given up within a row.
     if (m_gallery) m_gallery->stopReading();
     if (puzzleOnTable() && !m_savedForQuit.load(std::memory_order_acquire)) savePuzzle(false);
     GameCanvas::destroy();

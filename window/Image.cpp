@@ -70,8 +70,9 @@ Image::Image(unsigned char* data, int len) {
     createImage(data, len);
 }
 
-Image::Image(unsigned char* data, int len, int boxWidth, int boxHeight) {
-    createReducedImage(data, len, boxWidth, boxHeight);
+Image::Image(unsigned char* data, int len, int boxWidth, int boxHeight,
+             const std::function<bool()>& abandon) {
+    createReducedImage(data, len, boxWidth, boxHeight, abandon);
 }
 
 Image::Image(const lang::String& name) : m_source(name) {
@@ -226,7 +227,8 @@ void Image::createImage(unsigned char* data, int len) {
     }
 }
 
-void Image::createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight) {
+void Image::createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight,
+                               const std::function<bool()>& abandon) {
     freePixels();
     if (!data || len < 7) return;
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -237,9 +239,9 @@ void Image::createReducedImage(unsigned char* data, int len, int boxWidth, int b
     if (isGif(data))
         read = ReadGIFReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha);
     else if (CheckPNG(data))
-        read = ReadPNGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha);
+        read = ReadPNGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, alpha, abandon);
     else
-        read = ReadJPEGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h);
+        read = ReadJPEGReduced(bytes, len, boxWidth, boxHeight, pixels, w, h, abandon);
     if (!read) return;
     adoptHeapPixels(pixels, w, h);
     if (m_pixels) m_hasAlpha = alpha ? 1 : 0;

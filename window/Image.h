@@ -6,6 +6,7 @@
 #include "platform/Raster.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 class Surface;
@@ -35,8 +36,12 @@ public:
     // is shown in: one larger than the box is reduced while it is read and
     // cut to the box (PictureReduction), so that its cost follows the box,
     // not the picture; one that fits has the pixels the constructor above
-    // gives it. The pixels are a heap block; the source stays empty.
-    Image(unsigned char* data, int len, int boxWidth, int boxHeight);
+    // gives it. The pixels are a heap block; the source stays empty. A PNG
+    // or JPEG that would cost more than a small bound to read for the box
+    // is refused; abandon is asked as the rows of either come, and true
+    // gives the reading up. Either way the image stays invalid.
+    Image(unsigned char* data, int len, int boxWidth, int boxHeight,
+          const std::function<bool()>& abandon = {});
     // Keeps name as the source and loads it: a name beginning with "+" is an
     // item of the resource files, any other a file path. A bar in the name is
     // not split here.
@@ -120,7 +125,8 @@ private:
     // Takes a heap block from malloc as the pixels, or frees it and stays
     // invalid when the size is not one a picture may have.
     void adoptHeapPixels(unsigned char* block, int w, int h);
-    void createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight);
+    void createReducedImage(unsigned char* data, int len, int boxWidth, int boxHeight,
+                            const std::function<bool()>& abandon);
 
     platform::Surface* m_world = nullptr;
     CDC* m_drawSurface = nullptr;

@@ -204,10 +204,11 @@ window::Image* JigInfo::ReadThumb(const lang::String& path) const {
     return new window::Image(bytes.data, bytes.length);
 }
 
-window::Image* JigInfo::ReadThumb(const lang::String& path, int boxWidth, int boxHeight) const {
+window::Image* JigInfo::ReadThumb(const lang::String& path, int boxWidth, int boxHeight,
+                                  const std::function<bool()>& abandon) const {
     lang::ByteArray bytes;
     readBlock(path, thumbOffset, thumbLength, bytes);
-    return new window::Image(bytes.data, bytes.length, boxWidth, boxHeight);
+    return new window::Image(bytes.data, bytes.length, boxWidth, boxHeight, abandon);
 }
 
 void JigInfo::ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const {

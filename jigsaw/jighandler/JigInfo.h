@@ -4,6 +4,7 @@
 #include "lang/String.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace io {
 class InputStream;
@@ -59,7 +60,10 @@ public:
     window::Image* ReadThumb(const lang::String& path) const;
     // The same, decoded for a box of boxWidth x boxHeight that it is shown
     // in: a larger thumbnail is reduced while it is read and cut to the box.
-    window::Image* ReadThumb(const lang::String& path, int boxWidth, int boxHeight) const;
+    // abandon is asked as the picture's rows come; true gives the reading up
+    // and leaves the image invalid, as a thumbnail too costly to read does.
+    window::Image* ReadThumb(const lang::String& path, int boxWidth, int boxHeight,
+                             const std::function<bool()>& abandon = {}) const;
     // The picture's bytes exactly as a stand-alone picture file.
     void ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const;
     // A new image (the caller's reference) from the picture's bytes.

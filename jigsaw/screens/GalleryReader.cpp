@@ -36,6 +36,8 @@ void GalleryReader::run() {
         if (m_picturesWanted) {
             m_picturesWanted = false;
             m_readingPictures = true;
+            // No category is asked for now, and the end is not near.
+            m_abandon.store(false, std::memory_order_release);
             hold.unlock();
             // A category asked for meanwhile goes first: its thumbnails
             // replace the ones these pictures are for.
@@ -67,6 +69,7 @@ void GalleryReader::askCategory(int n) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (finishing()) return;
     m_askedCategory = n < 0 ? 0 : n;
+    m_abandon.store(true, std::memory_order_release);
     m_changed.notify_all();
 }
 
@@ -99,10 +102,12 @@ void GalleryReader::finish() {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_finishing.store(true, std::memory_order_release);
+        m_abandon.store(true, std::memory_order_release);
         m_changed.notify_all();
     }
-    // The work in hand is one puzzle file or one picture read for its box:
-    // the wait is short, and the thread must be gone before the gallery.
+    // The work in hand is one puzzle file, or a picture that its decoder
+    // gives up within a row: the wait is short, and the thread must be gone
+    // before the gallery.
     join(platform::kWaitForever);
 }
 

@@ -16,8 +16,10 @@ class GallerySprite;
 // pictures of the thumbnails the gallery shows, one after the other in
 // page order; what it makes is put in place under the canvas's monitor and
 // the gallery's lock, held only for that. So neither a frame nor a quit
-// waits for the disk or for a decoder: a quit at most for the one picture
-// or puzzle file in hand.
+// waits for the disk or for a decoder: a quit at most for the one puzzle
+// file in hand. A picture in hand is given up within a row of its decoder
+// at a quit or when a category is asked for (its thumbnail is about to be
+// replaced), and a tab click waits for no decoder either.
 //
 // Threads: asks and wants come from any thread, under any of the game's
 // locks; the reader's own lock comes after all of them and is never held
@@ -49,6 +51,9 @@ public:
     // and wants made afterwards are dropped. Safe to call more than once.
     void finish();
     bool finishing() const { return m_finishing.load(std::memory_order_acquire); }
+    // Whether the picture in hand is to be given up: the reader is ending,
+    // or a category was asked for since it took up the pictures.
+    bool abandoning() const { return m_abandon.load(std::memory_order_acquire); }
 
 private:
     bool idle() const;
@@ -62,6 +67,9 @@ private:
     bool m_picturesWanted = false;
     bool m_readingPictures = false;
     std::atomic<bool> m_finishing{false};
+    // Set with a category asked for and with the end; cleared, under
+    // m_lock, when the pictures are taken up.
+    std::atomic<bool> m_abandon{false};
 };
 
 } // namespace jigsaw

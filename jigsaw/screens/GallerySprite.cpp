@@ -758,7 +758,14 @@ bool GallerySprite::readNextPicture() {
     }
     lang::TRelease<ThumbnailSprite> held(next);
     callFileHook(next->getFilePath());
-    lang::TRelease<window::Image> picture(next->readPicture());
+    lang::TRelease<window::Image> picture(
+        next->readPicture([this] { return m_reader->abandoning(); }));
+    // A picture given up for a quit or another category is no broken one:
+    // should its thumbnail be shown again, it is read again.
+    if (!picture && m_reader->abandoning()) {
+        next->readingAbandoned();
+        return true;
+    }
     SceneHold scene(m_sceneLock.load());
     lang::Lock lock(m_thumbnails, lang::Lock::NoRef);
     next->setPicture(picture);

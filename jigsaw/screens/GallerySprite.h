@@ -158,9 +158,10 @@ public:
     // and no shown picture to decode. For tests and benchmarks; holding
     // none of the game's locks.
     void waitForReader();
-    // Ends the reader after the work in hand (one puzzle file or one
-    // picture) and waits for that; the canvas calls it when the program
-    // ends. Nothing is read or decoded afterwards.
+    // Ends the reader after the work in hand (one puzzle file; a picture
+    // being decoded is given up within a row) and waits for that; the
+    // canvas calls it when the program ends. Nothing is read or decoded
+    // afterwards.
     void stopReading();
     // The monitor that every change of the scene is made under, and that
     // every reader of the scene holds: the canvas's. The reader takes it,

@@ -149,10 +149,10 @@ void ThumbnailSprite::loadImage() {
     setPicture(picture);
 }
 
-window::Image* ThumbnailSprite::readPicture() const {
+window::Image* ThumbnailSprite::readPicture(const std::function<bool()>& abandon) const {
     window::Image* image = nullptr;
     try {
-        image = m_info.ReadThumb(m_filePath, kBoxWidth, kBoxHeight);
+        image = m_info.ReadThumb(m_filePath, kBoxWidth, kBoxHeight, abandon);
     } catch (lang::Exception* e) {
         e->release();
     } catch (const std::exception&) {
@@ -165,6 +165,11 @@ window::Image* ThumbnailSprite::readPicture() const {
 bool ThumbnailSprite::startReading() {
     uint8_t pending = ImagePending;
     return m_imageState.compare_exchange_strong(pending, ImageReading);
+}
+
+void ThumbnailSprite::readingAbandoned() {
+    uint8_t reading = ImageReading;
+    m_imageState.compare_exchange_strong(reading, ImagePending);
 }
 
 void ThumbnailSprite::setPicture(window::Image* picture) {

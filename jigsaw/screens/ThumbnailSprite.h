@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace sprite {
 class ButtonSprite;
@@ -86,14 +87,18 @@ public:
     // The picture as it is shown: decoded for the box, a larger one reduced
     // while it is read and cut to the box. A new image, or null when it
     // cannot be read or decoded. It changes nothing of the sprite, so that
-    // it may run while the sprite is drawn and used elsewhere.
-    window::Image* readPicture() const;
+    // it may run while the sprite is drawn and used elsewhere. abandon is
+    // asked as the picture's rows come: true gives the reading up (null).
+    window::Image* readPicture(const std::function<bool()>& abandon = {}) const;
     // Puts a picture from readPicture in place of the placeholder; null
     // keeps the placeholder for good.
     void setPicture(window::Image* picture);
     // Marks the picture as being read; false when it is not waiting for
     // that, so that of several readers only one reads it.
     bool startReading();
+    // A reading given up before it ended: the picture waits to be read
+    // again, rather than keeping the placeholder for good.
+    void readingAbandoned();
     bool isImageLoaded() const { return m_imageState.load() == ImageLoaded; }
     // Whether the picture has yet to be tried: not yet read, or being read.
     bool needsImage() const {

@@ -243,8 +243,9 @@ TEST_F(CanvasFiles, FramesGoOnWhileAFileIsSlowToCome) {
     }
 }
 
-// Quitting waits for the one picture in hand, not for the rest of the page.
-TEST_F(CanvasFiles, AStoppedGalleryEndsWithThePictureInHand) {
+// Quitting waits neither for the rest of the page nor for the picture in
+// hand: its decoder gives it up at its first row.
+TEST_F(CanvasFiles, AStoppedGalleryGivesUpThePictureInHand) {
     std::atomic<int> reads{0};
     gate.arm([&](const std::string&) {
         ++reads;
@@ -263,7 +264,7 @@ TEST_F(CanvasFiles, AStoppedGalleryEndsWithThePictureInHand) {
     int loaded = 0;
     for (int i = 0; i < g->getThumbnailCount(); ++i)
         loaded += g->getThumbnail(i)->isImageLoaded() ? 1 : 0;
-    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(loaded, 0);
     // Nothing is read after the end.
     frames(1);
     g->waitForReader();

@@ -12,6 +12,7 @@
 #include "lang/Exception.h"
 #include "lang/TRelease.h"
 #include "platform/Alert.h"
+#include "platform/ResourcesPath.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/SpriteTestSupport.h"
 #include "sprite/User.h"
@@ -681,6 +682,38 @@ TEST_F(GalleryTest, ThePageDecodesAndAGoneFileDoesNotStopTheOthers) {
     frame();
     g.waitForReader();
     EXPECT_TRUE(g.getThumbnail(4)->isImageLoaded());
+}
+
+// A tab clicked while a picture is decoded has its decoder give it up: the
+// new category waits for no decoder. The thumbnail whose picture was given
+// up is not marked broken: should it be shown again, it is read again.
+TEST_F(GalleryTest, ACategoryAskedForGivesUpThePictureInHand) {
+    // The game's own puzzles, whose thumbnails are JPEGs.
+    const fs::path own = fs::path(platform::resourcesFolder()) / "Puzzles" / "Still Life";
+    for (const char* category : {"A", "B"}) {
+        fs::create_directories(m_puzzles + "/" + category);
+        for (const auto& entry : fs::directory_iterator(own))
+            fs::copy_file(entry.path(), m_puzzles + "/" + category + "/" +
+                                            entry.path().filename().string());
+    }
+    GallerySprite& g = build();
+    ASSERT_GT(g.getThumbnailCount(), 0);
+    ThumbnailSprite* first = g.getThumbnail(0);
+    first->addRef();
+    TRelease<ThumbnailSprite> held(first);
+    struct HookReset {
+        ~HookReset() { GallerySprite::setFileHook(nullptr); }
+    } reset;
+    // The first picture is about to be decoded when the tab is clicked.
+    std::atomic<int> calls{0};
+    GallerySprite::setFileHook([&](const lang::String&) {
+        if (calls++ == 0) g.askForCategory(1);
+    });
+    frame();
+    g.waitForReader();
+    EXPECT_STREQ(g.getCurFolder()->c_str(), "B");
+    EXPECT_FALSE(first->isImageLoaded());
+    EXPECT_TRUE(first->needsImage());
 }
 
 TEST_F(GalleryTest, ClicksAnswerTheirCodes) {

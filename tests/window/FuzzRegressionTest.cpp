@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fuzz/ImageFuzzEntry.h"
+#include "fuzz/ThumbnailFuzzEntry.h"
 #include "FuzzFindings.h"
 
 #include <gtest/gtest.h>
@@ -13,5 +14,13 @@ TEST(FuzzRegression, ImageInputsDecodeOrFailCleanly) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<uint8_t> bytes = testsupport::fileBytes(file);
         fuzzing::imageEntry(bytes.data(), bytes.size());
+    }
+}
+
+TEST(FuzzRegression, ThumbnailInputsReadForTheBoxOrFailCleanly) {
+    for (const auto& file : testsupport::fuzzFindings("fuzz_thumbnail")) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<uint8_t> bytes = testsupport::fileBytes(file);
+        fuzzing::thumbnailEntry(bytes.data(), bytes.size());
     }
 }

@@ -6,13 +6,16 @@
 #include "window/GifEncoder.h"
 #include "window/Image.h"
 #include "window/PngEncoder.h"
+#include "window/decoders/JpegReader.h"
 #include "window/decoders/PictureReduction.h"
+#include "window/decoders/PngReader.h"
 
 #include <gtest/gtest.h>
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -109,6 +112,76 @@ Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int,
     return out;
 }
 
+// A large picture of one colour, written a row at a time so that its size
+// costs the test no memory. lumaSampling 1 keeps every colour sample
+// (4:4:4), 2 keeps one in four (4:2:0).
+Bytes flatJpeg(int w, int h, int lumaSampling, bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = lumaSampling;
+    cinfo.comp_info[0].v_samp_factor = lumaSampling;
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    Bytes row(static_cast<size_t>(w) * 3);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = static_cast<unsigned char>(60 + 50 * (i % 3));
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+void appendPng(png_structp png, png_bytep data, size_t n) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void flushNothing(png_structp) {}
+
+// The same for PNG: every row alike, and libpng picks each pass's pixels
+// of an interlaced picture from the rows it is given.
+Bytes flatPng(int w, int h, int colorType, int bitDepth, int interlace) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes row(static_cast<size_t>(w) * samplesPerPixel(colorType) * bitDepth / 8);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = static_cast<unsigned char>(0x35 + i % 7);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "PNG encoding failed";
+        return {};
+    }
+    png_set_write_fn(png, &out, appendPng, flushNothing);
+    // Such rows compress well at the quickest level, without filters.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, w, h, bitDepth, colorType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y)
+            png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 // A GIF whose pixel (x, y) has colour index index(x, y), below 16.
 Bytes gifPicture(int w, int h, const std::function<int(int, int)>& index, bool interlaced = false,
                  int transparent = -1) {
@@ -169,6 +242,12 @@ Pixels whole(Bytes bytes) {
 
 Pixels forBox(Bytes bytes, int boxWidth = kBoxWidth, int boxHeight = kBoxHeight) {
     window::Image image(bytes.data(), static_cast<int>(bytes.size()), boxWidth, boxHeight);
+    return pixelsOf(image);
+}
+
+Pixels forBoxUnless(Bytes bytes, const std::function<bool()>& abandon) {
+    window::Image image(bytes.data(), static_cast<int>(bytes.size()), kBoxWidth, kBoxHeight,
+                        abandon);
     return pixelsOf(image);
 }
 
@@ -437,5 +516,88 @@ TEST(ReducedReaders, WhatCannotBeReadWholeCannotBeReadForABoxEither) {
     for (const Bytes& bytes : refused) {
         EXPECT_EQ(whole(bytes).width, 0);
         EXPECT_EQ(forBox(bytes).width, 0);
+    }
+}
+
+// What a picture costs when it is read for a box is bounded, whatever the
+// picture: one that would cost more is refused like a broken one, so that
+// the gallery shows the placeholder in its place.
+TEST(ReducedReaders, APictureThatWouldCostTooMuchForItsBoxIsRefused) {
+    // libjpeg keeps every coefficient of a progressive picture until its
+    // last scan: two bytes a sample, three samples a pixel at 4:4:4 and one
+    // and a half at 4:2:0. This side needs more than the bound at 4:4:4
+    // and less at 4:2:0.
+    const int side = static_cast<int>(std::sqrt(double(kMaxReducedJpegMemory) / 4.5)) / 16 * 16;
+    // A PNG reduction inflates the rows down to the kept part's last, and
+    // all of an interlaced picture, whose last pass holds every other row.
+    // The bound lets every plain picture of 8 bits a sample through, even
+    // one as wide as a picture may be at four samples a pixel.
+    ASSERT_GE(kMaxReducedPngBytes, uint64_t(16384) * 4 * 8 * kBoxHeight);
+    const int interlacedSide = static_cast<int>(std::sqrt(double(kMaxReducedPngBytes) / 4)) + 256;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"JPEG, progressive, 4:4:4", flatJpeg(side, side, 1, true), false},
+        {"JPEG, progressive, 4:2:0", flatJpeg(side, side, 2, true), true},
+        {"JPEG, baseline, 4:4:4", flatJpeg(side, side, 1, false), true},
+        {"PNG, interlaced", flatPng(interlacedSide, interlacedSide, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                                    PNG_INTERLACE_ADAM7),
+         false},
+        {"PNG, not interlaced", flatPng(interlacedSide, interlacedSide, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                                        PNG_INTERLACE_NONE),
+         true},
+        {"PNG, 16 bits, as wide as may be",
+         flatPng(16384, 8 * kBoxHeight, PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE), false},
+        {"PNG, 8 bits, as wide as may be",
+         flatPng(16384, 8 * kBoxHeight, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE), true},
+        {"PNG, 16 bits, half as wide",
+         flatPng(8192, 8 * kBoxHeight, PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        const Pixels boxed = forBox(c.bytes);
+        EXPECT_EQ(boxed.width, c.read ? kBoxWidth : 0);
+        EXPECT_EQ(boxed.height, c.read ? kBoxHeight : 0);
+    }
+}
+
+// A reading asked to stop (the game quits, another category is chosen)
+// stops at the next row or scan, fails like a broken picture and makes
+// nothing; one never asked gives the same pixels as without the question.
+TEST(ReducedReaders, AReadingAskedToStopStopsAtOnce) {
+    auto rgba = [](int x, int y, int c) { return (mixed(x / 4, y / 4) >> (8 * c)) & 0xFF; };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"JPEG, progressive", encodeJpeg(1200, 900, 3, rgba, true)},
+        {"JPEG, baseline", encodeJpeg(1200, 900, 3, rgba)},
+        {"PNG", pngPicture(600, 400, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, rgba)},
+        {"PNG, interlaced", pngPicture(600, 400, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7, rgba)},
+        {"PNG, fits the box", pngPicture(100, 75, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, rgba)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        const Pixels read = forBoxUnless(c.bytes, [&] {
+            ++asked;
+            return false;
+        });
+        const Pixels plain = forBox(c.bytes);
+        ASSERT_GT(plain.width, 0);
+        EXPECT_EQ(read.width, plain.width);
+        EXPECT_TRUE(read.words == plain.words);
+        // Asked as the rows come, not once or twice for the whole picture.
+        ASSERT_GE(asked, 20);
+        const int stopAt = asked / 2;
+        int askedAgain = 0;
+        const Pixels stopped = forBoxUnless(c.bytes, [&] { return ++askedAgain >= stopAt; });
+        EXPECT_EQ(stopped.width, 0);
+        EXPECT_EQ(askedAgain, stopAt);
     }
 }

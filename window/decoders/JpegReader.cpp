@@ -28,7 +28,13 @@ struct ErrorManager {
 // libjpeg must never return from a fatal error: the message goes out through
 // the manager's output method (standard error) and the decode is abandoned.
 void my_error_exit(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
+    // With no backing store, a picture whose buffers pass the memory bound
+    // ends here; said plainly rather than as libjpeg's words for it.
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
+        std::fprintf(stderr, "JPEG: needs more than %ld MB to read for its box; picture refused\n",
+                     cinfo->mem->max_memory_to_use >> 20);
+    else
+        (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
 }
 
@@ -38,13 +44,25 @@ void my_error_exit(j_common_ptr cinfo) {
 // with more than this many is refused like a broken one.
 constexpr int kMaxScans = 100;
 
-// libjpeg calls this between rows of every scan it reads, so a refusal
-// comes within one row of the scan too many.
-void refuseEndlessScans(j_common_ptr cinfo) {
+// libjpeg's progress monitor followed by the caller's question whether to
+// go on.
+struct ProgressMonitor {
+    jpeg_progress_mgr pub;
+    const AbandonReading* abandon;
+};
+
+// libjpeg calls this between rows of every scan it reads and of every row
+// it hands out, so a refusal comes within one row of the scan too many, and
+// a reading given up stops within one row.
+void watchProgress(j_common_ptr cinfo) {
     const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompressor->input_scan_number <= kMaxScans) return;
-    std::fprintf(stderr, "JPEG: more than %d scans; picture refused\n", kMaxScans);
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
+    const auto* monitor = reinterpret_cast<const ProgressMonitor*>(cinfo->progress);
+    if (decompressor->input_scan_number > kMaxScans) {
+        std::fprintf(stderr, "JPEG: more than %d scans; picture refused\n", kMaxScans);
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
+    }
+    if (monitor->abandon && *monitor->abandon && (*monitor->abandon)())
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
 }
 
 // The source that reads the caller's bytes in place, 4096 at a time.
@@ -128,13 +146,14 @@ void AttachMemorySource(j_decompress_ptr cinfo, const char* data, size_t len) {
 struct JpegJob {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    ProgressMonitor progress;
     std::FILE* file;
     const char* data;
     size_t length;
     // A box of 0 reads the whole picture.
     int boxWidth;
     int boxHeight;
+    const AbandonReading* abandon;
     unsigned char* pixels;
     int width;
     int height;
@@ -146,8 +165,13 @@ bool decode(JpegJob& job) {
     if (setjmp(job.err.setjmp_buffer))
         return false;
     jpeg_create_decompress(&job.cinfo);
-    job.progress.progress_monitor = refuseEndlessScans;
-    job.cinfo.progress = &job.progress;
+    job.progress.pub.progress_monitor = watchProgress;
+    job.progress.abandon = job.abandon;
+    job.cinfo.progress = &job.progress.pub;
+    // libjpeg's buffers for a picture read for a box are bounded: libjpeg
+    // finds no backing store for what passes the bound and fails.
+    if (job.boxWidth > 0 && job.boxHeight > 0)
+        job.cinfo.mem->max_memory_to_use = kMaxReducedJpegMemory;
     if (job.file)
         jpeg_stdio_src(&job.cinfo, job.file);
     else
@@ -216,7 +240,7 @@ bool ReadJPEG(const char* data, int len, unsigned char*& pixels, int& width, int
 }
 
 bool ReadJPEGReduced(const char* data, int len, int boxWidth, int boxHeight, unsigned char*& pixels,
-                     int& width, int& height) {
+                     int& width, int& height, const AbandonReading& abandon) {
     pixels = nullptr;
     width = 0;
     height = 0;
@@ -234,6 +258,7 @@ bool ReadJPEGReduced(const char* data, int len, int boxWidth, int boxHeight, uns
     }
     job.boxWidth = boxWidth;
     job.boxHeight = boxHeight;
+    job.abandon = &abandon;
     job.cinfo.err = jpeg_std_error(&job.err.pub);
     job.err.pub.error_exit = my_error_exit;
 

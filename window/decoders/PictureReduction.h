@@ -3,7 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+// Asked again and again while a picture is read for a box, between its rows
+// (and between the scans of a JPEG that has several): true gives the reading
+// up, and the reader fails as it does for a broken picture. A gallery that
+// is closed, or whose thumbnails are replaced, need not wait for a decoder
+// to finish a picture nobody will see. Empty: never given up.
+using AbandonReading = std::function<bool()>;
 
 // How a picture is read for a box it is shown in (a gallery's thumbnail):
 // reduced by the largest of 2, 4 and 8 that leaves it no smaller than the

@@ -65,6 +65,7 @@ struct PngJob {
     // what the kept part is made of.
     int boxWidth;
     int boxHeight;
+    const AbandonReading* abandon;
     unsigned char* row;
     std::optional<PictureReduction> reduction;
 };
@@ -152,6 +153,20 @@ bool decodeReduced(PngJob& job) {
         png_set_read_fn(job.png, &job.reader, user_read_fn);
     png_set_sig_bytes(job.png, 0);
     png_read_info(job.png, job.info);
+    const bool interlaced = png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE;
+    if (job.boxWidth > 0 && job.boxHeight > 0) {
+        // Before the transforms, the rows are as the file stores them.
+        const PictureReduction::Extent extent = PictureReduction::measure(
+            static_cast<int>(png_get_image_width(job.png, job.info)),
+            static_cast<int>(png_get_image_height(job.png, job.info)), job.boxWidth, job.boxHeight);
+        const std::uint64_t rows = interlaced ? png_get_image_height(job.png, job.info)
+                                              : static_cast<std::uint64_t>(extent.sourceHeight);
+        if (std::uint64_t(png_get_rowbytes(job.png, job.info)) * rows > kMaxReducedPngBytes) {
+            std::fprintf(stderr, "PNG: more than %llu MB to inflate for its box; picture refused\n",
+                         static_cast<unsigned long long>(kMaxReducedPngBytes >> 20));
+            return false;
+        }
+    }
     // The transforms png_read_png gets in decode, so that pixels come out
     // alike.
     png_set_strip_16(job.png);
@@ -170,14 +185,15 @@ bool decodeReduced(PngJob& job) {
     PictureReduction& kept = *job.reduction;
     const png_uint_32 keptWidth = static_cast<png_uint_32>(kept.sourceWidth());
     const png_uint_32 keptHeight = static_cast<png_uint_32>(kept.sourceHeight());
+    const AbandonReading& abandon = *job.abandon;
 
-    const bool interlaced = png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE;
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
         const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
         const png_uint_32 cols = interlaced ? PNG_PASS_COLS(width, pass) : width;
         // libpng skips the passes that hold no pixel.
         if (rows == 0 || cols == 0) continue;
         for (png_uint_32 j = 0; j < rows; ++j) {
+            if (abandon && abandon()) return false;
             png_read_row(job.png, job.row, nullptr);
             const png_uint_32 y = interlaced ? PNG_ROW_FROM_PASS_ROW(j, pass) : j;
             if (y >= keptHeight) {
@@ -203,7 +219,8 @@ bool decodeReduced(PngJob& job) {
 enum class Extent { Whole, Reduced };
 
 bool readPng(const char* data, int len, Extent extent, int boxWidth, int boxHeight,
-             unsigned char*& pixels, int& width, int& height, unsigned char& hasAlpha) {
+             const AbandonReading& abandon, unsigned char*& pixels, int& width, int& height,
+             unsigned char& hasAlpha) {
     pixels = nullptr;
     width = 0;
     height = 0;
@@ -214,6 +231,7 @@ bool readPng(const char* data, int len, Extent extent, int boxWidth, int boxHeig
     PngJob job{};
     job.boxWidth = boxWidth;
     job.boxHeight = boxHeight;
+    job.abandon = &abandon;
     if (len == 0) {
         job.file = platform::RegularFile(data, kMaxPictureFileBytes).releaseToStream();
         if (!job.file)
@@ -258,11 +276,12 @@ bool CheckPNG(const unsigned char* bytes) {
 
 bool ReadPNG(const char* data, int len, unsigned char*& pixels, int& width, int& height,
              unsigned char& hasAlpha) {
-    return readPng(data, len, Extent::Whole, 0, 0, pixels, width, height, hasAlpha);
+    return readPng(data, len, Extent::Whole, 0, 0, {}, pixels, width, height, hasAlpha);
 }
 
 bool ReadPNGReduced(const char* data, int len, int boxWidth, int boxHeight, unsigned char*& pixels,
-                    int& width, int& height, unsigned char& hasAlpha) {
-    return readPng(data, len, Extent::Reduced, boxWidth, boxHeight, pixels, width, height,
+                    int& width, int& height, unsigned char& hasAlpha,
+                    const AbandonReading& abandon) {
+    return readPng(data, len, Extent::Reduced, boxWidth, boxHeight, abandon, pixels, width, height,
                    hasAlpha);
 }
