@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
-#include <thread>
+#include <system_error>
 
 namespace platform {
 
@@ -139,21 +139,17 @@ Requests& requests() {
 }
 
 void work() {
-    ProgramEnd::inTask();
     Requests& r = requests();
-    {
-        std::unique_lock<std::mutex> hold(r.lock);
-        while (!r.queue.empty()) {
-            const auto [desktop, path] = r.queue.front();
-            hold.unlock();
-            carryOut(desktop, path);
-            hold.lock();
-            r.queue.pop_front();
-        }
-        r.working = false;
-        r.idle.notify_all();
+    std::unique_lock<std::mutex> hold(r.lock);
+    while (!r.queue.empty()) {
+        const auto [desktop, path] = r.queue.front();
+        hold.unlock();
+        carryOut(desktop, path);
+        hold.lock();
+        r.queue.pop_front();
     }
-    ProgramEnd::taskEnds();
+    r.working = false;
+    r.idle.notify_all();
 }
 
 } // namespace
@@ -168,13 +164,11 @@ void setDesktopPicture(const std::string& absolutePath) {
     if (r.working)
         return;
     r.working = true;
-    ProgramEnd::taskBegins();
     try {
-        std::thread(work).detach();
+        ProgramEnd::startTask(work);
     } catch (const std::system_error&) {
         // No thread to be had: the requests wait for the next one.
         r.working = false;
-        ProgramEnd::taskEnds();
     }
 }
 
