@@ -72,21 +72,24 @@ void JigsawCanvas::setDesktopPicture() {
     const std::string extension = pictureExtension(bytes);
     const std::string kept =
         writeDesktopFile(platform::picturesFolder(), "Pelmaroo" + extension, bytes);
-    const std::string temporary =
-        writeDesktopFile(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
     if (kept.empty()) {
         tellPlayer("The picture could not be saved in your pictures folder, so the desktop keeps "
                    "its picture.");
         return;
     }
-    // The desktop ends on the file that stays: the requests are carried out
-    // in the order they are made.
+    // A desktop already showing the file that stays would not read it
+    // again: it is first shown a copy under another name. The desktop ends
+    // on the file that stays, the requests being carried out in the order
+    // they are made, and the copy goes after them.
+    const std::string temporary =
+        writeDesktopFile(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
     if (!temporary.empty()) {
         lang::String path(temporary.c_str());
         platform_independent::SetDesktopImage(path, 0);
     }
     lang::String path(kept.c_str());
     platform_independent::SetDesktopImage(path, 0);
+    if (!temporary.empty()) platform::removeAfterDesktopRequests(temporary);
     // A desktop we cannot ask would leave the player with a button that
     // seemed to do nothing: they learn where the picture is.
     if (!platform::desktopCanBeAsked()) {

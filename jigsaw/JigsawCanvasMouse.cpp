@@ -21,10 +21,13 @@
 #include "lang/Lock.h"
 #include "lang/TRelease.h"
 #include "platform/PlatformIndependent.h"
+#include "platform/WebAddress.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/User.h"
 #include "window/CustomEvents.h"
 #include "window/Event.h"
+
+#include <string>
 
 namespace jigsaw {
 
@@ -34,13 +37,23 @@ namespace {
 
 // Default addresses of the gallery's links: the project's own pages.
 constexpr const char* kProjectPage = "https://github.com/pelmaroo/pelmaroo";
-constexpr const char* kMorePuzzlesPage = "https://github.com/pelmaroo/pelmaroo#adding-a-puzzle";
+constexpr const char* kMorePuzzlesPage =
+    "https://github.com/pelmaroo/pelmaroo#adding-a-puzzle-of-your-own";
 
 } // namespace
 
 void JigsawCanvas::openLink(const char* key, const char* fallback) {
     const lang::String address = user()->getStringOption(key, fallback);
     platform_independent::LaunchURL(address.c_str(), 0);
+    // Without a browser launcher the press would seem to do nothing: the
+    // player learns where the page is.
+    const std::string opened = platform::completeWebAddress(address.c_str());
+    if (platform::isOpenableWebAddress(opened) && !platform::webBrowserCanBeStarted()) {
+        lang::String text("No web browser could be started. The page is at ");
+        text += opened.c_str();
+        text += ".";
+        tellPlayer(text);
+    }
 }
 
 void JigsawCanvas::setReferencePictureShown(bool shown) {

@@ -62,22 +62,19 @@ void Thread::start() {
     // this object alive, and its generation keeps it from touching the
     // active flag of the new task.
     //
-    // The task counts as running from here on, so that the program's end
-    // waits for it however soon it comes.
+    // The task counts as running from before its thread exists, so that
+    // the program's end waits for it however soon it comes.
     addRef();
-    platform::ProgramEnd::taskBegins();
     try {
-        std::thread(&Thread::runTask, this, generation).detach();
+        platform::ProgramEnd::startTask([this, generation] { runTask(this, generation); });
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "Thread: cannot start a task: %s\n", e.what());
         m_active.store(false, std::memory_order_release);
         release();
-        platform::ProgramEnd::taskEnds();
     }
 }
 
 void Thread::runTask(Thread* thread, uint32_t generation) {
-    platform::ProgramEnd::inTask();
     // An exception leaving the body would end the whole program; the
     // threads that expect failures catch them themselves, so one arriving
     // here is reported and dropped.
@@ -100,7 +97,6 @@ void Thread::runTask(Thread* thread, uint32_t generation) {
     }
     // The last reference may go here, and with it the objects the task ran.
     thread->release();
-    platform::ProgramEnd::taskEnds();
 }
 
 void Thread::join(long ms) {

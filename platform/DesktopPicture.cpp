@@ -3,13 +3,15 @@
 
 #include "platform/ProgramEnd.h"
 #include "platform/Spawner.h"
+#include "platform/UserFolders.h"
 
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string_view>
-#include <thread>
+#include <system_error>
+#include <utility>
 
 namespace platform {
 
@@ -99,10 +101,25 @@ std::string fileUri(const std::string& absolutePath) {
 
 namespace {
 
+// What the worker does with a request: ask the desktop to show a picture,
+// or remove a copy that served the requests before it.
+enum class Step { Show, Remove };
+
+struct Request {
+    Step step;
+    Desktop desktop;
+    std::string path;
+};
+
 // One request, carried out to its end: every program it starts has ended
 // before the call returns.
-void carryOut(Desktop desktop, const std::string& absolutePath) {
-    switch (desktop) {
+void carryOut(const Request& request) {
+    const std::string& absolutePath = request.path;
+    if (request.step == Step::Remove) {
+        removeTemporaryFile(absolutePath);
+        return;
+    }
+    switch (request.desktop) {
     case Desktop::Gnome: {
         const std::string uri = fileUri(absolutePath);
         // Since GNOME 42 the dark style shows its own picture; older versions
@@ -129,7 +146,7 @@ void carryOut(Desktop desktop, const std::string& absolutePath) {
 struct Requests {
     std::mutex lock;
     std::condition_variable idle;
-    std::deque<std::pair<Desktop, std::string>> queue;
+    std::deque<Request> queue;
     bool working = false;
 };
 
@@ -139,21 +156,31 @@ Requests& requests() {
 }
 
 void work() {
-    ProgramEnd::inTask();
     Requests& r = requests();
-    {
-        std::unique_lock<std::mutex> hold(r.lock);
-        while (!r.queue.empty()) {
-            const auto [desktop, path] = r.queue.front();
-            hold.unlock();
-            carryOut(desktop, path);
-            hold.lock();
-            r.queue.pop_front();
-        }
-        r.working = false;
-        r.idle.notify_all();
+    std::unique_lock<std::mutex> hold(r.lock);
+    while (!r.queue.empty()) {
+        const Request request = r.queue.front();
+        hold.unlock();
+        carryOut(request);
+        hold.lock();
+        r.queue.pop_front();
     }
-    ProgramEnd::taskEnds();
+    r.working = false;
+    r.idle.notify_all();
+}
+
+// Queues the request and starts a worker when none runs; r.lock is held.
+void enqueue(Requests& r, Request request) {
+    r.queue.push_back(std::move(request));
+    if (r.working)
+        return;
+    r.working = true;
+    try {
+        ProgramEnd::startTask(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the requests wait for the next one.
+        r.working = false;
+    }
 }
 
 } // namespace
@@ -164,18 +191,19 @@ void setDesktopPicture(const std::string& absolutePath) {
         return;
     Requests& r = requests();
     std::lock_guard<std::mutex> hold(r.lock);
-    r.queue.emplace_back(desktop, absolutePath);
-    if (r.working)
-        return;
-    r.working = true;
-    ProgramEnd::taskBegins();
-    try {
-        std::thread(work).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the requests wait for the next one.
-        r.working = false;
-        ProgramEnd::taskEnds();
+    enqueue(r, Request{Step::Show, desktop, absolutePath});
+}
+
+void removeAfterDesktopRequests(const std::string& absolutePath) {
+    Requests& r = requests();
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (r.working || !r.queue.empty()) {
+            enqueue(r, Request{Step::Remove, Desktop::None, absolutePath});
+            return;
+        }
     }
+    removeTemporaryFile(absolutePath);
 }
 
 bool desktopCanBeAsked() {

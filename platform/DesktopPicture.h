@@ -30,6 +30,11 @@ void setDesktopPicture(const std::string& absolutePath);
 // tells the user where the picture is instead.
 bool desktopCanBeAsked();
 
+// Removes the file at absolutePath, written into temporaryFolder(), once
+// the requests made so far have been carried out (at once when none waits):
+// for a copy of a picture that was there only for them.
+void removeAfterDesktopRequests(const std::string& absolutePath);
+
 // Waits until every request made so far has been carried out.
 void finishDesktopRequests();
 

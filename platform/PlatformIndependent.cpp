@@ -23,7 +23,7 @@ void LaunchURL(const char* url, unsigned long) {
     const std::string address = platform::completeWebAddress(url);
     if (!platform::isOpenableWebAddress(address))
         return;
-    platform::spawner().start({"xdg-open", address});
+    platform::spawner().start({platform::kWebBrowserLauncher, address});
 }
 
 bool FileExists(const char* path) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 namespace platform {
 
 // The end of the program, however it comes (a return from main, or exit()
@@ -19,21 +21,25 @@ public:
     // owner waits for one.
     static constexpr long kWaitMs = 3003;
 
-    // A task is about to start on a thread of its own; the first one makes
-    // the program's end wait. Its thread calls taskEnds once it touches
-    // nothing more of the program.
-    static void taskBegins();
-    static void taskEnds();
-    // The thread that calls it runs a task counted by taskBegins, until it
-    // calls taskEnds: the end does not wait for itself when such a thread
-    // ends the program.
-    static void inTask();
+    // Runs body as a task on a new thread of its own, detached; the first
+    // task makes the program's end wait. The task counts from before its
+    // thread exists, however soon the end comes, until body has returned and
+    // what it holds has been destroyed; when body itself ends the program,
+    // the end does not wait for it. Throws std::system_error, as std::thread
+    // does, when the system has no thread to give: body does not run,
+    // nothing stays counted, and the calling thread, perhaps a task itself,
+    // keeps its own standing.
+    static void startTask(std::function<void()> body);
 
     // How many tasks run now.
     static int running();
     // Waits at most ms milliseconds until no task runs but the caller's own;
     // true when none does.
     static bool awaitTasks(long ms);
+
+    // Tests: the next count starts of a task fail as when the system has no
+    // thread to give.
+    static void failNextStarts(int count);
 };
 
 } // namespace platform

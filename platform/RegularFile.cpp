@@ -18,11 +18,19 @@ std::string sizeInWords(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+// Local file systems ignore O_NONBLOCK for regular files, but a network or
+// FUSE one may answer a read with EAGAIN, which every reader takes for a
+// broken file: the preferences would be set aside.
+bool makeBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 } // namespace
 
 RegularFile::RegularFile(const std::string& path, std::uint64_t maxBytes) : m_maxBytes(maxBytes) {
     // O_NONBLOCK keeps the open of a FIFO without a writer from waiting for
-    // one; it changes nothing for the regular files that are read.
+    // one; it is taken off again once the file is known to be regular.
     // O_NOCTTY keeps a terminal at the path from becoming the program's.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -40,6 +48,9 @@ RegularFile::RegularFile(const std::string& path, std::uint64_t maxBytes) : m_ma
     } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         m_refusal = Refusal::TooLarge;
         m_error = EFBIG;
+    } else if (!makeBlocking(fd)) {
+        m_refusal = Refusal::CannotOpen;
+        m_error = errno;
     } else {
         m_fd = fd;
         m_size = static_cast<std::uint64_t>(st.st_size);

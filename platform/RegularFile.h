@@ -15,9 +15,10 @@ namespace platform {
 // device such as /dev/zero never ends, and a huge file would be read whole.
 // A link is followed; what it leads to is judged.
 //
-// The open never blocks, and the descriptor is never inherited by programs
-// the game starts. The decision rests on the opened descriptor, not on the
-// path, so nothing can be swapped in between the look and the read.
+// The open never blocks, the reads of a regular file block as they always
+// do, and the descriptor is never inherited by programs the game starts.
+// The decision rests on the opened descriptor, not on the path, so nothing
+// can be swapped in between the look and the read.
 class RegularFile {
 public:
     enum class Refusal {

@@ -213,6 +213,21 @@ std::string temporaryFolder() {
     return made;
 }
 
+void removeTemporaryFile(const std::string& path) {
+    unlink(path.c_str());
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    const std::string folder = path.substr(0, slash);
+    std::lock_guard<std::mutex> lock(gMadeMutex);
+    // Only an empty folder is removed: a file written there meanwhile keeps
+    // it, and it goes with that file.
+    if (folder == gMadeFolder && rmdir(folder.c_str()) == 0) {
+        gMadeFolder.clear();
+        gMadeFor.clear();
+    }
+}
+
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
     static std::atomic<unsigned> counter{0};
     if (path.empty() || path.back() == '/' || (!data && size > 0))

@@ -24,9 +24,15 @@ std::string configFolder();
 // A folder for files that need not outlive the session: $XDG_RUNTIME_DIR
 // when it is a folder of ours that nobody else may enter; else a private
 // (0700) folder with a unique name made under the user's cache folder, or
-// under /tmp when that fails. A made folder is reused for the rest of the
-// run. "" when there is none to be had.
+// under /tmp when that fails. A made folder is reused until
+// removeTemporaryFile takes it away with its last file. "" when there is
+// none to be had.
 std::string temporaryFolder();
+
+// Removes a file written into temporaryFolder(). A folder that
+// temporaryFolder made goes with its last file, so that none is left in the
+// cache folder for good; the next call makes another.
+void removeTemporaryFile(const std::string& path);
 
 // Replaces the file at path with size bytes so that, whatever happens, it
 // holds either its old contents or all of the new ones: the bytes go to a

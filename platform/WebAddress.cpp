@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/WebAddress.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -89,6 +94,26 @@ bool isOpenableWebAddress(const std::string& address) {
         if (!isUrlCharacter(static_cast<unsigned char>(c)))
             return false;
     return isValidAuthority(address.substr(hostAt, address.find_first_of("/?#", hostAt) - hostAt));
+}
+
+bool webBrowserCanBeStarted() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/bin:/usr/bin";
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        std::string folder(rest.substr(0, colon));
+        // An empty entry is the current folder.
+        if (folder.empty())
+            folder = ".";
+        const std::string program = folder + "/" + kWebBrowserLauncher;
+        struct stat st;
+        if (stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(program.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        rest.remove_prefix(colon + 1);
+    }
 }
 
 } // namespace platform

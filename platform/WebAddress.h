@@ -17,4 +17,12 @@ std::string completeWebAddress(const char* text);
 // any, of digits.
 bool isOpenableWebAddress(const std::string& address);
 
+// The program that opens a web address in the user's browser.
+inline constexpr const char* kWebBrowserLauncher = "xdg-open";
+
+// Whether kWebBrowserLauncher is found where starting it looks: on PATH, or
+// in /bin and /usr/bin when PATH is unset. Where it is not, an address
+// opens nothing, and the caller tells the user the address instead.
+bool webBrowserCanBeStarted();
+
 } // namespace platform

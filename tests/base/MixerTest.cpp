@@ -630,7 +630,9 @@ TEST(MixerWaitTest, AWaitEndsWhenSoundStartsOrResumes) {
         if (ending == Ending::StopWaiting) mixer.stopWaiting();
         waiter.join();
         EXPECT_TRUE(returned);
-        if (ending != Ending::StopWaiting) EXPECT_FALSE(mixer.waitForSound());
+        if (ending != Ending::StopWaiting) {
+            EXPECT_FALSE(mixer.waitForSound());
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 // on a busy machine a task may still be at work when main returns or exit()
 // is called. Each case runs as a child process that ends while a task runs.
 #include "lang/Thread.h"
+#include "platform/DesktopPicture.h"
+#include "platform/ProgramEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,18 @@ private:
 
 std::atomic<bool> gStarted{false};
 
+// A thread with nothing to do.
+class Idle : public lang::Thread {
+public:
+    void run() override {}
+};
+
+// The main task of a child whose task ends the program.
+void waitForTheEnd() {
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 struct Ending {
     const char* name;
     // What the task does.
@@ -112,11 +126,28 @@ const Ending kEndings[] = {
          gStarted.store(true);
          std::exit(9);
      },
+     waitForTheEnd, 9, true},
+    // A task whose own start of another thread fails, as when the system
+    // has no thread to give, still ends the program without waiting for
+    // itself: the failed start takes back only the count it made. The
+    // desktop's requests start their worker the same way.
+    {"ATaskEndsTheProgramAfterAThreadCouldNotStart",
      [] {
-         for (;;)
-             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+         gStarted.store(true);
+         platform::ProgramEnd::failNextStarts(1);
+         (new Idle)->start();
+         std::exit(9);
      },
-     9, true},
+     waitForTheEnd, 9, true},
+    {"ATaskEndsTheProgramAfterTheDesktopsWorkerCouldNotStart",
+     [] {
+         gStarted.store(true);
+         ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+         platform::ProgramEnd::failNextStarts(1);
+         platform::setDesktopPicture("/nowhere/Pelmaroo.png");
+         std::exit(9);
+     },
+     waitForTheEnd, 9, true},
     // A child of fork runs none of its parent's tasks: it ends as at once
     // as any program and destroys its statics.
     {"AChildOfAForkEndsAsAnyProgram",

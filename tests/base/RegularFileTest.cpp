@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::RegularFile;
@@ -46,6 +49,27 @@ TEST(RegularFile, ReadsFilesUpToTheLimitAndFollowsLinks) {
         EXPECT_EQ(bytes, c.bytes);
         EXPECT_EQ(file.reason().empty(), c.atRead == R::None) << file.reason();
     }
+}
+
+// The open must not wait for a FIFO's writer, but the file handed on is
+// read blocking: a network or FUSE file system may answer EAGAIN to a
+// non-blocking read, which the readers would take for a broken file.
+TEST(RegularFile, HandsOnADescriptorThatBlocks) {
+    testsupport::TempFolder tmp;
+    testsupport::writeText(tmp / "ten", "0123456789");
+    {
+        RegularFile file(tmp / "ten", 10);
+        ASSERT_TRUE(file.isOpen());
+        std::FILE* stream = file.releaseToStream();
+        ASSERT_NE(stream, nullptr);
+        const int flags = ::fcntl(::fileno(stream), F_GETFL);
+        std::fclose(stream);
+        ASSERT_NE(flags, -1);
+        EXPECT_EQ(flags & O_NONBLOCK, 0);
+    }
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    RegularFile fifo(tmp / "fifo", 10);
+    EXPECT_EQ(fifo.refusal(), RegularFile::Refusal::NotRegular);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // The canvas's work with files: the gallery's puzzle files and thumbnail
 // pictures and the desktop picture's files are read and written away from
 // the canvas's monitor, so that the render thread's frames go on while the
-// disk is slow; and the desktop picture tells the player where it went
-// when no desktop can be asked to show it.
+// disk is slow; the desktop picture tells the player where it went when no
+// desktop can be asked to show it, and leaves no copy behind.
 #include "CanvasFixture.h"
 
 #include "base/PlatformTestSupport.h"
@@ -31,31 +31,6 @@ using jigsaw::GallerySprite;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
-using Argv = std::vector<std::string>;
-
-// Records the desktop's programs instead of starting them.
-class RecordingSpawner : public platform::Spawner {
-public:
-    RecordingSpawner() : m_previous(platform::setSpawner(this)) {}
-    ~RecordingSpawner() override { platform::setSpawner(m_previous); }
-
-    void start(const Argv& argv) override {
-        std::lock_guard<std::mutex> hold(m_lock);
-        started.push_back(argv);
-    }
-    std::optional<std::string> output(const Argv& argv) override {
-        std::lock_guard<std::mutex> hold(m_lock);
-        asked.push_back(argv);
-        return std::string();
-    }
-
-    std::vector<Argv> started;
-    std::vector<Argv> asked;
-
-private:
-    std::mutex m_lock;
-    platform::Spawner* m_previous;
-};
 
 // A home of its own, so that the desktop picture lands in a folder of the
 // test's: $HOME/Pictures, there being no user-dirs file.
@@ -313,6 +288,52 @@ TEST_F(CanvasFiles, TheDesktopPictureTellsWhereItIsWhenNoDesktopCanBeAsked) {
                           ". Your desktop could not be asked to show it; set it as your desktop "
                           "picture in your desktop's settings.");
         }
+    }
+}
+
+// The temporary copy of the picture is there only for the desktop to be
+// shown a file other than the one that stays before that one, which makes it
+// read the new picture: once the requests are carried out it is gone, and a
+// folder made for it goes with it. Without a runtime folder the copy would
+// otherwise pile up in the cache folder, one folder each time.
+TEST_F(CanvasFiles, TheDesktopPictureLeavesNoTemporaryCopyBehind) {
+    struct Case {
+        const char* desktop;
+        bool runtimeFolder;
+    };
+    const Case cases[] = {{"KDE", false}, {"KDE", true}, {nullptr, false}, {nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop ? c.desktop : "(unset)") +
+                     (c.runtimeFolder ? ", runtime folder" : ", no runtime folder"));
+        rebuild();
+        PrivateHome home;
+        TempFolder cache;
+        ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.path().c_str());
+        std::optional<ScopedEnv> noRuntime;
+        if (!c.runtimeFolder) noRuntime.emplace("XDG_RUNTIME_DIR", nullptr);
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        RecordingSpawner spawner;
+        completeAPuzzle();
+        press(at(completedDialog(), completedDialog()->desktopButton()));
+        canvas->processEvent();
+        platform::finishDesktopRequests();
+        const std::string picture = home.picture();
+        ASSERT_FALSE(picture.empty()) << "the picture is saved";
+        if (c.desktop) {
+            // The copy was asked for first, the picture that stays last.
+            ASSERT_EQ(spawner.asked.size(), 2u);
+            EXPECT_NE(spawner.asked[0].back(), picture);
+            EXPECT_EQ(spawner.asked[1].back(), picture);
+            EXPECT_FALSE(fs::exists(spawner.asked[0].back())) << spawner.asked[0].back();
+        }
+        std::vector<std::string> left;
+        for (const std::string& folder : {cache.path(), home.runtime.path()}) {
+            std::error_code error;
+            for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+                if (entry.path() != fs::path(cache / "pelmaroo")) left.push_back(entry.path());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_directory(home.runtime.path())) << "the runtime folder stays";
     }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/Alert.h"
 #include "platform/EventLoop.h"
 #include "platform/ResourcesPath.h"
+#include "platform/Spawner.h"
 #include "platform/Window.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/User.h"
@@ -42,6 +43,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,31 @@ public:
 private:
     int m_index;
     std::vector<int>& m_log;
+};
+
+// Records the desktop's programs (the browser launcher, the desktop
+// picture tools) instead of starting them.
+class RecordingSpawner : public platform::Spawner {
+public:
+    RecordingSpawner() : m_previous(platform::setSpawner(this)) {}
+    ~RecordingSpawner() override { platform::setSpawner(m_previous); }
+
+    void start(const std::vector<std::string>& argv) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        started.push_back(argv);
+    }
+    std::optional<std::string> output(const std::vector<std::string>& argv) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        asked.push_back(argv);
+        return std::string();
+    }
+
+    std::vector<std::vector<std::string>> started;
+    std::vector<std::vector<std::string>> asked;
+
+private:
+    std::mutex m_lock;
+    platform::Spawner* m_previous;
 };
 
 // The game canvas; a test may fix the seed of the next cuts, and see (or

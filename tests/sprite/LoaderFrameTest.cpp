@@ -464,7 +464,9 @@ TEST_F(LoaderMediaTest, PreloadStoppedWhileWaitingEndsTheThread) {
         l->failures = failures;
         l->preload();
         ASSERT_TRUE(toolkit_test::pumpUntil([&] { return !l->attempts.empty(); }));
-        if (failures == 0) ASSERT_TRUE(toolkit_test::pumpUntil([&] { return game->isLoaded(); }));
+        if (failures == 0) {
+            ASSERT_TRUE(toolkit_test::pumpUntil([&] { return game->isLoaded(); }));
+        }
         lang::Thread* t = l->loadingThread();
         ASSERT_NE(t, nullptr);
         l->stop();

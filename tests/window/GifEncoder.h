@@ -179,7 +179,10 @@ public:
     // Signature, screen descriptor and the global table (none when empty).
     Builder& header(int width, int height, const Palette& global, int background = 0,
                     const char* signature = "GIF89a") {
-        m_bytes.insert(m_bytes.end(), signature, signature + 6);
+        // Byte by byte: GCC 12 takes a range insert of chars into the empty
+        // vector for a write past its end (-Wstringop-overflow), wrongly.
+        for (int i = 0; i < 6; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(signature[i]));
         word(width);
         word(height);
         const int bits = tableBits(global);
