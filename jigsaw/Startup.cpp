@@ -44,8 +44,7 @@ MyFrame* openGame(int& exitCode) {
     // Two copies on one preferences file would each write back only what
     // they hold, and the puzzles the other saved would be lost: the second
     // copy ends before it reads the file.
-    std::string why;
-    switch (platform::InstanceLock::holdForRun(platform::Preferences::folder(), &why)) {
+    switch (platform::InstanceLock::holdForRun(platform::Preferences::folder())) {
     case platform::InstanceLock::Outcome::Held:
         break;
     case platform::InstanceLock::Outcome::HeldElsewhere:
@@ -57,10 +56,9 @@ MyFrame* openGame(int& exitCode) {
         exitCode = 1;
         return nullptr;
     case platform::InstanceLock::Outcome::Unavailable:
-        // Mostly a folder that takes no new file: then no copy can replace
-        // the preferences file in it either, and nothing is lost.
-        std::fprintf(stderr, "pelmaroo: cannot lock the settings folder (%s); going on\n",
-                     why.c_str());
+        // No copy can be sure that it runs alone, so none may write the
+        // preferences: the game plays without saving. The store finds the
+        // lock missing too, and says so on standard error and to the player.
         break;
     }
     if (platform::resourcesFolder().empty())

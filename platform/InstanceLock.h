@@ -5,12 +5,21 @@
 
 namespace platform {
 
-// One running copy of the program per configuration folder: an exclusive
-// flock on the file kFileName in the folder. The kernel lets go of it when
-// the holder ends, however it ends, so a crash never leaves the folder
-// locked; and it is the file's, so every path to the folder meets the same
-// lock, also from another PID namespace. Two locks of one process on one
-// folder exclude each other as those of two processes do.
+// One running copy of the program per configuration folder: exclusive
+// flocks on the file kFileName in the folder and on the folder itself. The
+// kernel lets go of them when the holder ends, however it ends, so a crash
+// never leaves the folder locked; and they are the files', so every path to
+// the folder meets the same locks, also from another PID namespace. Two
+// locks of one process on one folder exclude each other as those of two
+// processes do.
+//
+// Either lock keeps a second copy out, and a copy that holds one holds the
+// folder: the folder's serves where something else stands in the file's
+// place (a link, a folder, a file of another user), the file's where the
+// folder's cannot be had (a network file system locks only what is open for
+// writing). A copy that took one lock while the other was held by another
+// copy lets go of both. Where neither can be had the folder is not held,
+// and no copy can be sure that it runs alone.
 //
 // Threads: any; one object is used by one thread at a time.
 class InstanceLock {
@@ -20,10 +29,10 @@ public:
     enum class Outcome {
         Held,          // ours until the object is destroyed
         HeldElsewhere, // another copy holds it
-        Unavailable,   // the lock file cannot be made or opened; see detail
+        Unavailable,   // neither lock can be had; see detail
     };
 
-    // Takes the lock without waiting, making the folder (private to the
+    // Takes the locks without waiting, making the folder (private to the
     // user) and the lock file when they are missing.
     explicit InstanceLock(const std::string& folder);
     ~InstanceLock();
@@ -40,8 +49,16 @@ public:
     // a folder answer what the first found.
     static Outcome holdForRun(const std::string& folder, std::string* detail = nullptr);
 
+    // The call that locks an open file, as flock does. Tests replace it to
+    // stand for file systems that lock less than a local one (a network
+    // home without a lock daemon answers ENOLCK); null restores flock.
+    // Answers the call that was in place.
+    using LockCall = int (*)(int fd, int operation);
+    static LockCall setLockCall(LockCall call);
+
 private:
-    int m_fd = -1;
+    int m_fd = -1;       // the lock file, while its lock is held
+    int m_folderFd = -1; // the folder, while its lock is held
     Outcome m_outcome = Outcome::Unavailable;
     std::string m_detail;
 };

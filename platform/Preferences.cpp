@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Preferences.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
 #include "platform/Windows1252.h"
@@ -329,16 +330,37 @@ std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder
     std::shared_ptr<Preferences>& store = registry()[path];
     if (!store) {
         store.reset(new Preferences(path, std::string(domain)));
-        // A run killed between the write of a temporary file and its rename
-        // leaves the file behind. Only a finished run's files may go: the
-        // game takes the folder's instance lock before it opens the store
-        // and holds it to its end, so no other copy of it can be writing
-        // here now, and a file named by a process that no longer exists is
-        // a leftover even where the writer ran in another PID namespace and
-        // its number means nothing here. Files of a living process (this
-        // one, or a reused number) stay.
-        removeStaleTemporaries(path);
-        store->load();
+        // The file is written whole from memory, and a second copy of the
+        // game writing it too would drop what the other saved: a store is
+        // written only under the folder's instance lock. The game takes it
+        // before it opens a store and holds it to its end; anything else
+        // that opens one takes it here, for the rest of the run.
+        std::string why;
+        const InstanceLock::Outcome lock = InstanceLock::holdForRun(folder, &why);
+        if (lock == InstanceLock::Outcome::Held) {
+            // A run killed between the write of a temporary file and its
+            // rename leaves the file behind. Only a finished run's files
+            // may go: with the lock held no other copy can be writing here
+            // now, and a file named by a process that no longer exists is
+            // a leftover even where the writer ran in another PID namespace
+            // and its number means nothing here. Files of a living process
+            // (this one, or a reused number) stay.
+            removeStaleTemporaries(path);
+            store->load(Lock::Held);
+        } else {
+            if (lock == InstanceLock::Outcome::HeldElsewhere)
+                why = folder + ": another copy of the game holds it";
+            std::fprintf(stderr,
+                         "pelmaroo: cannot lock the settings folder (%s); the preferences file "
+                         "%s is read but not written in this run\n",
+                         why.c_str(), path.c_str());
+            store->load(Lock::NotHeld);
+            store->m_mustNotWrite = true;
+            if (store->m_found == Found::Usable) {
+                store->m_found = Found::Unlocked;
+                store->m_foundDetail = why;
+            }
+        }
     }
     return store;
 }
@@ -346,7 +368,7 @@ std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder
 Preferences::Preferences(std::string path, std::string domain)
     : m_path(std::move(path)), m_domain(std::move(domain)) {}
 
-void Preferences::load() {
+void Preferences::load(Lock lock) {
     RegularFile file(m_path, kMaxFileBytes);
     std::string text;
     std::map<std::string, Value, std::less<>> values;
@@ -377,7 +399,9 @@ void Preferences::load() {
         m_values = std::move(values);
         return;
     }
-    if (const std::optional<std::string> aside = keepAside(m_path)) {
+    // Moving a file aside is a write like any other.
+    const std::optional<std::string> aside = lock == Lock::Held ? keepAside(m_path) : std::nullopt;
+    if (aside) {
         std::fprintf(stderr,
                      "pelmaroo: the preferences file %s cannot be parsed (%s); it is kept as %s "
                      "and the settings start empty\n",
@@ -388,7 +412,9 @@ void Preferences::load() {
         std::fprintf(stderr,
                      "pelmaroo: the preferences file %s cannot be parsed (%s) nor be moved aside "
                      "(%s); the settings start empty and are not saved\n",
-                     m_path.c_str(), problem.c_str(), std::strerror(errno));
+                     m_path.c_str(), problem.c_str(),
+                     lock == Lock::Held ? std::strerror(errno)
+                                        : "the settings folder is not locked");
         m_mustNotWrite = true;
         m_found = Found::DamagedInPlace;
     }
@@ -553,13 +579,10 @@ std::vector<std::string> Preferences::keys() const {
 }
 
 // The file is written whole from memory, and keys that another writer added
-// since it was read would be dropped. No other writer of ours exists: each
-// run of the game holds the folder's instance lock (InstanceLock) from
-// before its first read to its end, so a second copy never runs on the same
-// file, and within a run every opener of a file shares this one store. A run
-// goes on without the lock only where its lock file cannot be made or
-// locked: almost always a folder that takes no new file, and so no
-// replacement of this one either.
+// since it was read would be dropped. No other writer of ours exists: a
+// store is written only while this run holds the folder's instance lock
+// (see openInFolder), so a second copy never writes the same file, and
+// within a run every opener of a file shares this one store.
 bool Preferences::synchronize() {
     std::lock_guard<std::mutex> order(m_writeMutex);
     std::string text;

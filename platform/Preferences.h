@@ -25,6 +25,11 @@ namespace platform {
 // overwritten, as is a file larger than kMaxFileBytes and a FIFO or device
 // in the file's place; the store then starts empty.
 //
+// Only one copy of the program may write a file: a store is written only
+// while the run holds its folder's InstanceLock, which the first open takes
+// when the program has not. Where another copy holds it, or it cannot be
+// had at all, the file is read but nothing is written or moved aside.
+//
 // Threads: every operation may run on any thread. The dictionary is guarded
 // by m_mutex; m_writeMutex orders the writes so that a later state never
 // lands on disk before an earlier one.
@@ -96,10 +101,11 @@ public:
         Unreadable,       // left as it is and never written
         DamagedKeptAside, // renamed aside; the store starts empty
         DamagedInPlace,   // could not be renamed: left as it is, never written
+        Unlocked,         // read, but never written: the folder's lock is not held
     };
     Found found() const { return m_found; }
     // For DamagedKeptAside the path the file was renamed to; for Unreadable
-    // the reason; else "".
+    // and Unlocked the reason; else "".
     const std::string& foundDetail() const { return m_foundDetail; }
 
 private:
@@ -115,7 +121,10 @@ private:
     };
 
     Preferences(std::string path, std::string domain);
-    void load();
+    // Whether this run holds the folder's instance lock: without it the
+    // file is never moved aside either.
+    enum class Lock { Held, NotHeld };
+    void load(Lock lock);
     // Answers "" when text is a property list of one dictionary, which then
     // lands in out; else what is wrong with it.
     static std::string parse(std::string_view text, std::map<std::string, Value, std::less<>>& out);
@@ -127,10 +136,12 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Value, std::less<>> m_values;
     bool m_dirty = false;
-    // Set when the file is there but could be neither read nor kept aside:
-    // writing would destroy it.
+    // Set when the file is there but could be neither read nor kept aside,
+    // so that writing would destroy it, or when the folder's lock is not
+    // held, so that writing might destroy what another copy saved.
     bool m_mustNotWrite = false;
-    // Set by load before the store is handed out, constant afterwards.
+    // Set by the first open before the store is handed out, constant
+    // afterwards.
     Found m_found = Found::Usable;
     std::string m_foundDetail;
     std::mutex m_writeMutex;

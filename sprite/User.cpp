@@ -120,6 +120,14 @@ lang::String User::loadProblem() const {
         text = unread + " (" + m_preferences->foundDetail() + "), " + defaults +
                " and saves nothing, to leave " + m_preferences->path() + " as it is.";
         break;
+    case Found::Unlocked:
+        // Read and used: only saving is off, lest two copies of the game
+        // each write back what the other lacks. Where and why the lock
+        // failed go to standard error: the desktop's message box does not
+        // wrap its text, and the two paths would run off the screen.
+        text = "The game cannot lock its settings folder, so another copy of it may be using "
+               "your saved puzzles: this run saves nothing.";
+        break;
     }
     return lang::String(text.c_str());
 }

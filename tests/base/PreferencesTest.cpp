@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Preferences.h"
 
+#include "platform/InstanceLock.h"
+
 #include "PlatformTestSupport.h"
 
 #include "FuzzFindings.h"
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using platform::InstanceLock;
 using platform::Preferences;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
@@ -70,6 +74,12 @@ void expectPlainXml(const std::string& text) {
             ASSERT_TRUE(c == '\t' || c == '\n') << "control byte " << int(c);
         }
     }
+}
+
+// The lock call of a network home without a lock daemon.
+int noLocks(int, int) {
+    errno = ENOLCK;
+    return -1;
 }
 
 class PreferencesFixture : public ::testing::Test {
@@ -336,8 +346,11 @@ TEST_F(PreferencesFixture, AFailedWriteLeavesTheFileAndKeepsTheChanges) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find(prefs->path()), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_directory(prefs->path()));
-    for (const auto& entry : fs::directory_iterator(fs::path(prefs->path()).parent_path()))
-        EXPECT_EQ(entry.path(), prefs->path()) << "left behind: " << entry.path();
+    for (const auto& entry : fs::directory_iterator(fs::path(prefs->path()).parent_path())) {
+        if (entry.path().filename() != InstanceLock::kFileName) {
+            EXPECT_EQ(entry.path(), prefs->path()) << "left behind: " << entry.path();
+        }
+    }
 
     fs::remove(prefs->path());
     fs::rename(m_scratch / "saved", prefs->path());
@@ -376,6 +389,7 @@ TEST_F(PreferencesFixture, OpeningRemovesTheTemporaryFilesOfEndedRuns) {
         testsupport::writeText(folder + "/" + name, "<plist");
     fs::create_directory(folder + "/" + stem + dead + "-1"); // not a file
     kept.push_back(stem + dead + "-1");
+    kept.push_back(InstanceLock::kFileName); // taken by the open
 
     open();
     std::vector<std::string> found;
@@ -384,6 +398,70 @@ TEST_F(PreferencesFixture, OpeningRemovesTheTemporaryFilesOfEndedRuns) {
     std::sort(found.begin(), found.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(found, kept);
+}
+
+// Another copy may be writing the file while the folder's lock is held
+// elsewhere or cannot be had at all: the store is read but never written.
+// The temporary files of ended runs and a damaged file stay as they are,
+// and the store says why it saves nothing.
+TEST_F(PreferencesFixture, WithoutTheFoldersLockTheStoreIsReadButNeverWritten) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string good =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>kept</key><integer>1</integer>"
+        "</dict></plist>\n";
+    const struct {
+        const char* name;
+        bool heldElsewhere; // else no lock can be had at all
+        std::string file;
+        Preferences::Found found;
+    } cases[] = {
+        {"held by another copy", true, good, Preferences::Found::Unlocked},
+        {"held by another copy, a damaged file", true, good.substr(0, 60),
+         Preferences::Found::DamagedInPlace},
+        {"no locks", false, good, Preferences::Found::Unlocked},
+        {"no locks, a damaged file", false, good.substr(0, 60), Preferences::Found::DamagedInPlace},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_scratch / ("folder" + std::to_string(++n));
+        fs::create_directories(folder);
+        const std::string path = folder + "/tallowick.Test.plist";
+        const std::string temporary =
+            folder + "/.tallowick.Test.plist.tmp-" + std::to_string(child) + "-0";
+        testsupport::writeText(path, c.file);
+        testsupport::writeText(temporary, "<plist");
+        std::optional<InstanceLock> otherCopy;
+        if (c.heldElsewhere) {
+            otherCopy.emplace(folder);
+            ASSERT_EQ(otherCopy->outcome(), InstanceLock::Outcome::Held);
+        }
+        const InstanceLock::LockCall previous =
+            InstanceLock::setLockCall(c.heldElsewhere ? nullptr : noLocks);
+        testing::internal::CaptureStderr();
+        auto prefs = Preferences::openInFolder(folder, "tallowick.Test");
+        prefs->setInt("new", 2);
+        EXPECT_FALSE(prefs->synchronize());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        InstanceLock::setLockCall(previous);
+
+        EXPECT_EQ(prefs->found(), c.found) << errors;
+        if (c.found == Preferences::Found::Unlocked) {
+            EXPECT_EQ(prefs->getInt("kept"), 1);
+            EXPECT_NE(prefs->foundDetail().find(folder), std::string::npos) << prefs->foundDetail();
+        }
+        EXPECT_NE(errors.find(folder), std::string::npos) << errors;
+        EXPECT_EQ(testsupport::readText(path), c.file);
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != InstanceLock::kFileName)
+                found.push_back(entry.path().string());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{temporary, path}));
+    }
 }
 
 TEST_F(PreferencesFixture, AFileThatCannotBeReadIsNeverReplaced) {
@@ -432,9 +510,8 @@ TEST_F(PreferencesFixture, ThreeThreadsWritingAtOnceLoseNothing) {
         }
     // No temporary file is left beside it.
     int files = 0;
-    for ([[maybe_unused]] const auto& entry :
-         fs::directory_iterator(fs::path(prefs->path()).parent_path()))
-        ++files;
+    for (const auto& entry : fs::directory_iterator(fs::path(prefs->path()).parent_path()))
+        files += entry.path().filename() != InstanceLock::kFileName;
     EXPECT_EQ(files, 1);
 }
 

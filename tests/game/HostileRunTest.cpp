@@ -2,7 +2,7 @@
 // The whole program in hostile surroundings: a puzzle folder that is empty,
 // missing or not a folder, a category of broken puzzle files, a picture of
 // 16384 x 4000, a damaged preferences file, a configuration folder that
-// takes no file, and a data file cut short. Each run ends in a message the
+// takes no file or cannot be locked, and a data file cut short. Each run ends in a message the
 // player can act on, never in a crash or a hang, and nothing the player kept
 // is lost.
 #include "GameDriver.h"
@@ -570,6 +570,50 @@ TEST(HostileRun, AReadOnlyConfigurationFolderPlaysSaysItCannotSaveAndKeepsEarlie
             files += e.path().filename() != platform::InstanceLock::kFileName;
         EXPECT_EQ(files, 1) << "nothing was left beside it";
     }
+}
+
+// --- A settings folder that cannot be locked -----------------------------------
+
+// The lock call of a network home without a lock daemon.
+int noLocks(int, int) {
+    errno = ENOLCK;
+    return -1;
+}
+
+// Without a lock the game cannot be sure that no other copy of it writes
+// the preferences: it plays, says that it saves nothing, and leaves the
+// file as it was, the saved puzzle in it too.
+TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
+    Surroundings place;
+    // Not the puzzle of the saved record, whose bytes are no saved game.
+    place.addPuzzle("Animals", "dog.jig", "Dog");
+    fs::create_directories(place.preferences().parent_path());
+    writeFile(place.preferences(), preferencesWithRecord());
+
+    const int code = runBounded([&] {
+        platform::InstanceLock::setLockCall(noLocks);
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        check.that(game.pumpUntil([&] { return !game.alerts.shown.empty(); }), "a message comes");
+        check.that(alertWith(game, "saves nothing") != nullptr,
+                   "that it saves nothing: " + alertsOf(game));
+        if (!check.that(game.startPuzzle(0, false), "a puzzle starts"))
+            return check.failures + game.quit();
+        game.menuItem(2);
+        check.that(game.pumpUntil([&] { return alertWith(game, "could not be saved") != nullptr; }),
+                   "saving it says that it cannot: " + alertsOf(game));
+        // Quitting asks whether to leave the unsaved puzzle; Quit does.
+        game.alerts.answers = {platform::AlertButton::Default};
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0) << ending(code);
+    EXPECT_EQ(readFile(place.preferences()), preferencesWithRecord()) << "the file is as it was";
+    int files = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path()))
+        files += e.path().filename() != platform::InstanceLock::kFileName;
+    EXPECT_EQ(files, 1) << "nothing was left beside it";
 }
 
 // --- A data file cut short -----------------------------------------------------

@@ -225,9 +225,7 @@ pid_t startIdleRun(const Surroundings& place, int ready, int quit) {
 // launcher is enough): the second ends at once, before it reads the
 // preferences, and tells the player why; so no copy ever writes back a
 // store that lacks what the other saved.
-TEST(SaveResumeRun, ASecondCopyOnTheSameSettingsEndsAtOnceAndNothingIsLost) {
-    Surroundings place;
-    place.addPuzzle("Animals", "cat.jig", "Cat");
+void expectSecondCopyEndsAtOnce(const Surroundings& place) {
     int ready[2];
     int quit[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -268,6 +266,37 @@ TEST(SaveResumeRun, ASecondCopyOnTheSameSettingsEndsAtOnceAndNothingIsLost) {
     if (between.find("Animals:cat.jig") != std::string::npos) {
         EXPECT_NE(after.find("Animals:cat.jig"), std::string::npos)
             << "the puzzle the second copy saved is lost";
+    }
+}
+
+TEST(SaveResumeRun, ASecondCopyOnTheSameSettingsEndsAtOnceAndNothingIsLost) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    expectSecondCopyEndsAtOnce(place);
+}
+
+// The same with something else where the lock file belongs, which neither
+// copy can lock: the folder itself keeps the second copy out, and what
+// stands there is left alone.
+TEST(SaveResumeRun, ASecondCopyEndsAtOnceWhateverStandsInPlaceOfTheLockFile) {
+    const struct {
+        const char* name;
+        bool link; // else a folder
+    } cases[] = {{"a link to a missing file", true}, {"a folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surroundings place;
+        place.addPuzzle("Animals", "cat.jig", "Cat");
+        const fs::path lockFile = place.preferences().parent_path() / "instance.lock";
+        const fs::path missing = place.root / "missing";
+        fs::create_directories(lockFile.parent_path());
+        if (c.link)
+            fs::create_symlink(missing, lockFile);
+        else
+            fs::create_directory(lockFile);
+        expectSecondCopyEndsAtOnce(place);
+        EXPECT_FALSE(fs::exists(missing)) << "nothing is made where the link points";
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(lockFile)), c.link);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "lang/ByteArray.h"
 #include "lang/StringArray.h"
 #include "lang/TRelease.h"
+#include "platform/InstanceLock.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceFork.h"
 #include "platform/ResourceForkFormat.h"
@@ -353,8 +354,8 @@ TEST_F(UserFixture, ADataWriteThatFailsAnswersFalseAndLeavesTheFile) {
     }
     EXPECT_EQ(testsupport::readText(path), before);
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
-        ++files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files += entry.path().filename() != platform::InstanceLock::kFileName;
     EXPECT_EQ(files, 1) << "a temporary file was left behind";
 
     // The blocks stayed pending and go out with the next write that works.
