@@ -110,6 +110,18 @@ public:
         GallerySprite::setFileHook(nullptr);
     }
 
+    // Completes a puzzle, presses the completion screen's desktop button
+    // and carries out what it asked of the desktop; answers the picture
+    // saved in the pictures folder, empty for none.
+    std::string useAsDesktopPicture(const PrivateHome& home) {
+        completeAPuzzle();
+        press(at(completedDialog(), completedDialog()->desktopButton()));
+        // The rest of the input thread's event, once the monitor is let go.
+        canvas->processEvent();
+        platform::finishDesktopRequests();
+        return home.picture();
+    }
+
     // The render and input threads, as the loader starts them.
     void runThreads() {
         canvas->setThreadsEnabled(true);
@@ -266,12 +278,7 @@ TEST_F(CanvasFiles, TheDesktopPictureTellsWhereItIsWhenNoDesktopCanBeAsked) {
         PrivateHome home;
         ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
         RecordingSpawner spawner;
-        completeAPuzzle();
-        press(at(completedDialog(), completedDialog()->desktopButton()));
-        // The rest of the input thread's event, once the monitor is let go.
-        canvas->processEvent();
-        platform::finishDesktopRequests();
-        const std::string picture = home.picture();
+        const std::string picture = useAsDesktopPicture(home);
         ASSERT_FALSE(picture.empty()) << "the picture is saved";
         EXPECT_EQ(platform::desktopCanBeAsked(), c.asked);
         if (c.asked) {
@@ -313,11 +320,7 @@ TEST_F(CanvasFiles, TheDesktopPictureLeavesNoTemporaryCopyBehind) {
         if (!c.runtimeFolder) noRuntime.emplace("XDG_RUNTIME_DIR", nullptr);
         ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
         RecordingSpawner spawner;
-        completeAPuzzle();
-        press(at(completedDialog(), completedDialog()->desktopButton()));
-        canvas->processEvent();
-        platform::finishDesktopRequests();
-        const std::string picture = home.picture();
+        const std::string picture = useAsDesktopPicture(home);
         ASSERT_FALSE(picture.empty()) << "the picture is saved";
         if (c.desktop) {
             // The copy was asked for first, the picture that stays last.

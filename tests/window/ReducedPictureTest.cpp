@@ -79,13 +79,18 @@ Bytes pngPicture(int w, int h, int colorType, int bitDepth, int interlace,
     return out;
 }
 
-Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int, int, int)>& sample,
-                 bool progressive = false) {
-    Bytes samples;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < components; ++c)
-                samples.push_back(static_cast<unsigned char>(sample(x, y, c)));
+// How a test picture is written; 0 keeps libjpeg's default.
+struct JpegSettings {
+    int quality = 0;
+    // 1 keeps every colour sample (4:4:4), 2 keeps one in four (4:2:0).
+    int lumaSampling = 0;
+    bool progressive = false;
+};
+
+// A JPEG whose rows fill(y, row) writes, one at a time, so that a large
+// picture costs the test no more than a row.
+Bytes encodeJpegRows(int w, int h, int components, const std::function<void(int, unsigned char*)>& fill,
+                     const JpegSettings& how) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -98,12 +103,18 @@ Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int,
     cinfo.input_components = components;
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
+    if (how.quality) jpeg_set_quality(&cinfo, how.quality, TRUE);
+    if (how.lumaSampling) {
+        cinfo.comp_info[0].h_samp_factor = how.lumaSampling;
+        cinfo.comp_info[0].v_samp_factor = how.lumaSampling;
+    }
+    if (how.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    Bytes row(static_cast<size_t>(w) * components);
+    JSAMPROW rows[1] = {row.data()};
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = samples.data() + static_cast<size_t>(cinfo.next_scanline) * w * components;
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        fill(static_cast<int>(cinfo.next_scanline), row.data());
+        jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
@@ -112,37 +123,27 @@ Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int,
     return out;
 }
 
-// A large picture of one colour, written a row at a time so that its size
-// costs the test no memory. lumaSampling 1 keeps every colour sample
-// (4:4:4), 2 keeps one in four (4:2:0).
+Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int, int, int)>& sample,
+                 bool progressive = false) {
+    return encodeJpegRows(
+        w, h, components,
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < components; ++c)
+                    row[x * components + c] = static_cast<unsigned char>(sample(x, y, c));
+        },
+        JpegSettings{100, 0, progressive});
+}
+
+// A large picture of one colour.
 Bytes flatJpeg(int w, int h, int lumaSampling, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.comp_info[0].h_samp_factor = lumaSampling;
-    cinfo.comp_info[0].v_samp_factor = lumaSampling;
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes row(static_cast<size_t>(w) * 3);
-    for (size_t i = 0; i < row.size(); ++i)
-        row[i] = static_cast<unsigned char>(60 + 50 * (i % 3));
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return encodeJpegRows(
+        w, h, 3,
+        [w](int, unsigned char* row) {
+            for (int i = 0; i < w * 3; ++i)
+                row[i] = static_cast<unsigned char>(60 + 50 * (i % 3));
+        },
+        JpegSettings{0, lumaSampling, progressive});
 }
 
 void appendPng(png_structp png, png_bytep data, size_t n) {
