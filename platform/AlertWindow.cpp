@@ -72,7 +72,8 @@ std::vector<std::string_view> paragraphs(std::string_view text) {
 }
 
 // One paragraph broken into lines of at most width pixels, at spaces; a
-// word wider than a line is broken where it must be.
+// word wider than a line (a file's path) is broken after the last slash
+// that fits, else where it must be.
 void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t width,
                    std::vector<std::string>& lines) {
     std::string line;
@@ -94,6 +95,9 @@ void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t wid
             size_t fits = 1;
             while (fits + 1 < word.size() && widthOf(face, word.substr(0, fits + 1)) <= width)
                 ++fits;
+            if (const size_t slash = word.substr(0, fits).rfind('/');
+                slash != std::string_view::npos && slash > 0)
+                fits = slash + 1;
             lines.emplace_back(word.substr(0, fits));
             word.remove_prefix(fits);
         }
@@ -189,8 +193,12 @@ void AlertWindow::layOut(const AlertRequest& request) {
 
     const int32_t natural = std::max(widestParagraph(captionFace, request.caption),
                                      widestParagraph(textFace, request.text));
-    const int32_t textWidth =
-        std::max(std::clamp(natural, kMinTextWidth, kMaxTextWidth), buttonsWidth);
+    // However small the screen, the alert fits on it: the lines are only
+    // broken sooner.
+    const Box usable = Window::usableScreenBounds();
+    const int32_t room = std::max(usable.right - usable.left - 2 * kMargin, kButtonMinWidth);
+    const int32_t textWidth = std::max(
+        std::min(std::clamp(natural, kMinTextWidth, kMaxTextWidth), room), buttonsWidth);
     m_width = textWidth + 2 * kMargin;
 
     int32_t y = kMargin;
