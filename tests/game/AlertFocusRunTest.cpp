@@ -353,10 +353,10 @@ TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
             check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateDragging; },
                                       kPatience),
                        "a click reaches the game: the piece is picked up");
+            // A quick click keeps the piece in hand; the run ends so.
             XTestFakeButtonEvent(x.display(), 1, False, CurrentTime);
             XSync(x.display(), False);
-            game.pumpUntil([&] { return canvas->state() != JigsawCanvas::StateDragging; },
-                           kPatience);
+            game.settle();
         }
         return endRun(check, game);
     });

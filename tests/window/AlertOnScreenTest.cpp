@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// An alert on a display whose desktop cannot show a message box (the
-// AlertOnXvfb test: a bare virtual display, without window manager, zenity
-// or core X fonts) is on screen all the same, with its text, and closing it
-// answers. Seen from outside the program, as the player would see it: the
-// window is found by its title through a connection of the test's own, its
-// pixels are read back from the X server, and it is closed the way a window
+// The game's alerts on a real display (the AlertOnXvfb tests: virtual
+// displays of 1024 x 768 and 640 x 480, bare and under a window manager)
+// are on screen, wholly, with their text, and the player's keys, closing
+// and a quit the desktop asks for answer them. Seen from outside the
+// program, as the player would see it: the window is found by its title
+// through a connection of the test's own, its pixels are read back from the
+// X server, keys come through XTest, and it is closed the way a window
 // manager closes a window. Skipped without a display and under the dummy
 // video driver.
 #include "XDesktop.h"
@@ -42,18 +43,6 @@ bool haveDisplay() {
         return false;
     const char* display = std::getenv("DISPLAY");
     return display && *display;
-}
-
-// Where zenity is found, SDL shows the message box through it: the desktop
-// can show one, and the program's own alert is not what is tested.
-bool zenityFound() {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && ::access((folder + "/zenity").c_str(), X_OK) == 0) return true;
-    }
-    return false;
 }
 
 std::string titleOf(::Display* x, ::Window w) {
@@ -144,7 +133,6 @@ void closeLikeAWindowManager(::Display* x, ::Window w) {
 
 TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
-    if (zenityFound()) GTEST_SKIP() << "zenity shows the desktop's message box here";
 
     const std::string caption = "The puzzle could not be saved";
     std::atomic<bool> answered{false};
