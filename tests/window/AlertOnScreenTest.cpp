@@ -254,8 +254,8 @@ void watch(Drawn& drawn) {
     });
 }
 
-// The player: waits for the alert titled caption to come up with the
-// keyboard, notes where it lies, then does what act says. An alert that
+// The player: waits for the alert titled caption to come up (with the
+// keyboard, where act types), notes where it lies, then does what act says. An alert that
 // does not come up so, or does not go away, is closed the way a window
 // manager closes a window, so that the test fails instead of hanging.
 struct Seen {
@@ -294,7 +294,8 @@ void writeScreen(xdesktop::Desktop& x, const std::string& name) {
 }
 
 void play(const std::string& caption, std::atomic<bool>& answered, Seen& seen,
-          const std::function<void(xdesktop::Desktop&)>& act, const std::string& name = "") {
+          const std::function<void(xdesktop::Desktop&)>& act, const std::string& name = "",
+          bool types = true) {
     xdesktop::Desktop x;
     std::optional<::Window> alert;
     if (!x.open()) {
@@ -311,7 +312,7 @@ void play(const std::string& caption, std::atomic<bool>& answered, Seen& seen,
     // Given a moment to be placed where it stays.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     seen.place = x.placeOf(*alert);
-    if (!xdesktop::waitUntil([&] { return answered || x.hasFocus(*alert); }, kPatience)) {
+    if (types && !xdesktop::waitUntil([&] { return answered || x.hasFocus(*alert); }, kPatience)) {
         seen.trouble = "the alert never had the keyboard";
     } else {
         if (!name.empty()) writeScreen(x, name);
@@ -386,7 +387,9 @@ TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
     std::atomic<bool> answered{false};
     Seen seen;
     std::thread player([&] {
-        play(caption, answered, seen, [](xdesktop::Desktop&) { ::kill(::getpid(), SIGTERM); });
+        play(
+            caption, answered, seen, [](xdesktop::Desktop&) { ::kill(::getpid(), SIGTERM); }, "",
+            false);
     });
     const int answer =
         MessageBox(nullptr, "The puzzle could not be saved. If you quit now, it is lost.",
