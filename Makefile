@@ -95,15 +95,26 @@ contact-sheet: build
 
 # Every screen of the game as the real program draws it, at 1024 x 768 and
 # 640 x 480, into $(BUILD)/screenshots/<size>/<screen>.png for people to
-# look at; one run of the program per size on a virtual display. The
-# program's own alerts go to $(BUILD)/screenshots/alert/.
+# look at; one run of the program per size on a virtual display. Every
+# alert of the game, as the player gets it, goes to
+# $(BUILD)/screenshots/alert/<size>/<alert>.png: the whole screen with the
+# alert up, on a bare display and under a window manager (managed-<size>).
 .PHONY: screenshots
 screenshots: build
 	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots \
 		SDL_AUDIODRIVER=dummy scripts/with-xvfb \
 		$(BUILD)/tests/game_tests --gtest_filter='Screenshots.*'
-	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots/alert \
-		scripts/with-xvfb $(BUILD)/tests/window_tests --gtest_filter='AlertWindowTest.IsOnScreen*'
+	for size in 1024x768 640x480; do \
+		PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources \
+			PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots/alert/$$size \
+			scripts/with-xvfb -s "-screen 0 $${size}x24" \
+			$(BUILD)/tests/window_tests --gtest_filter='AlertOnScreen.EveryAlert*' || exit 1; \
+		PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_WINDOW_MANAGER=openbox \
+			PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots/alert/managed-$$size \
+			scripts/with-xvfb -s "-screen 0 $${size}x24" \
+			sh -c 'openbox >/dev/null 2>&1 & exec "$$0" "$$@"' \
+			$(BUILD)/tests/window_tests --gtest_filter='AlertOnScreen.EveryAlert*' || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

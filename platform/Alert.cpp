@@ -25,9 +25,19 @@ public:
     }
 };
 
-class SdlAlertBackend : public AlertBackend {
+// Where the player sees the display: the program's own alert window, which
+// wraps its text to fit the screen, answers a quit the desktop asks for and
+// hands the keyboard back; SDL's message box (which does neither) only
+// where no window of ours can open.
+class SeenAlertBackend : public AlertBackend {
 public:
     AlertButton show(const AlertRequest& request) override {
+        if (std::optional<AlertButton> answer = AlertWindow::show(request)) return *answer;
+        return showInMessageBox(request);
+    }
+
+private:
+    AlertButton showInMessageBox(const AlertRequest& request) {
         const std::string caption = windows1252ToUtf8(request.caption);
         const std::string text = windows1252ToUtf8(request.text);
 
@@ -49,10 +59,12 @@ public:
             count = 2;
             break;
         case AlertButtons::QuitCancel:
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+            // In the order of the program's own alert: Cancel, the keys'
+            // answer, on the right.
+            buttons[0] = {0, static_cast<int>(AlertButton::Default), "Quit"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
                               SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
                           static_cast<int>(AlertButton::Cancel), "Cancel"};
-            buttons[1] = {0, static_cast<int>(AlertButton::Default), "Quit"};
             count = 2;
             break;
         }
@@ -68,11 +80,7 @@ public:
 
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            // The player must see the message all the same: the program
-            // shows it itself.
-            const std::string why = SDL_GetError();
-            if (std::optional<AlertButton> answer = AlertWindow::show(request)) return *answer;
-            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", why.c_str());
+            std::fprintf(stderr, "Alert: cannot show a message box: %s\n", SDL_GetError());
             return m_headless.show(request);
         }
         // Closing the box without a button is the way out: cancel where
@@ -89,9 +97,9 @@ private:
 // Never destroyed: a thread may still show an alert while the program ends.
 AlertBackend& chosenBackend() {
     static HeadlessAlertBackend& headless = *new HeadlessAlertBackend;
-    static SdlAlertBackend& sdl = *new SdlAlertBackend;
+    static SeenAlertBackend& seen = *new SeenAlertBackend;
     static AlertBackend& chosen =
-        Window::display() == Window::Display::Seen ? static_cast<AlertBackend&>(sdl) : headless;
+        Window::display() == Window::Display::Seen ? static_cast<AlertBackend&>(seen) : headless;
     return chosen;
 }
 

@@ -51,11 +51,10 @@ public:
 };
 
 // The standard alert. The backend is chosen on first use: where the player
-// sees the display (Window::display), the desktop's message box through SDL,
-// and where the desktop cannot show one (no zenity, no core X fonts), the
-// program's own alert window; else a headless one that writes the alert to
-// standard error and answers the default button. An alert that no window
-// can show is answered the headless way too.
+// sees the display (Window::display), the program's own alert window, and
+// where that cannot open, SDL's message box; else a headless one that
+// writes the alert to standard error and answers the default button. An
+// alert that no window can show is answered the headless way too.
 class Alert {
 public:
     // Main task only. Cuts caption and text to kAlertTextLimit bytes.

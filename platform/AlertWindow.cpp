@@ -2,6 +2,7 @@
 #include "platform/AlertWindow.h"
 
 #include "platform/FontFace.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -72,7 +73,8 @@ std::vector<std::string_view> paragraphs(std::string_view text) {
 }
 
 // One paragraph broken into lines of at most width pixels, at spaces; a
-// word wider than a line is broken where it must be.
+// word wider than a line (a file's path) is broken after the last slash
+// that fits, else where it must be.
 void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t width,
                    std::vector<std::string>& lines) {
     std::string line;
@@ -94,6 +96,9 @@ void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t wid
             size_t fits = 1;
             while (fits + 1 < word.size() && widthOf(face, word.substr(0, fits + 1)) <= width)
                 ++fits;
+            if (const size_t slash = word.substr(0, fits).rfind('/');
+                slash != std::string_view::npos && slash > 0)
+                fits = slash + 1;
             lines.emplace_back(word.substr(0, fits));
             word.remove_prefix(fits);
         }
@@ -146,7 +151,19 @@ AlertWindow::AlertWindow(const AlertRequest& request) {
 }
 
 AlertWindow::~AlertWindow() {
-    if (m_sdl) SDL_DestroyWindow(m_sdl);
+    if (m_sdl) {
+        // The keyboard goes back before the alert closes, so that the
+        // desktop never finds nobody holding it: to the program's window,
+        // which the player comes back to, or, where the program has none
+        // (a second copy that is told to go), to whatever had it.
+        if (SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr) {
+            SDL_RaiseWindow(owner);
+            SDL_SetWindowInputFocus(owner);
+        } else {
+            m_focusBefore.giveBack();
+        }
+        SDL_DestroyWindow(m_sdl);
+    }
     // What came for the program while the alert was up goes to it now, in
     // the order it came.
     for (SDL_Event& event : m_heldBack)
@@ -189,8 +206,12 @@ void AlertWindow::layOut(const AlertRequest& request) {
 
     const int32_t natural = std::max(widestParagraph(captionFace, request.caption),
                                      widestParagraph(textFace, request.text));
-    const int32_t textWidth =
-        std::max(std::clamp(natural, kMinTextWidth, kMaxTextWidth), buttonsWidth);
+    // However small the screen, the alert fits on it: the lines are only
+    // broken sooner.
+    const Box usable = Window::usableScreenBounds();
+    const int32_t room = std::max(usable.right - usable.left - 2 * kMargin, kButtonMinWidth);
+    const int32_t textWidth = std::max(
+        std::min(std::clamp(natural, kMinTextWidth, kMaxTextWidth), room), buttonsWidth);
     m_width = textWidth + 2 * kMargin;
 
     int32_t y = kMargin;
@@ -221,8 +242,9 @@ void AlertWindow::layOut(const AlertRequest& request) {
 
 bool AlertWindow::open(const std::string& title) {
     // The window the player was working in, if any, owns the alert: the
-    // desktop keeps the alert above it.
-    SDL_Window* owner = SDL_GetKeyboardFocus();
+    // desktop keeps the alert above it, and it has the keyboard afterwards.
+    m_ownerId = Window::frontSdlId();
+    SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr;
     const Box at =
         Window::centredBounds(m_width, m_height, Window::usableScreenBounds(), Box{0, 0, 0, 0});
     m_sdl = SDL_CreateWindow(title.c_str(), at.left, at.top, m_width, m_height, SDL_WINDOW_HIDDEN);
@@ -231,6 +253,7 @@ bool AlertWindow::open(const std::string& title) {
         return false;
     }
     m_sdlId = SDL_GetWindowID(m_sdl);
+    m_focusBefore = KeyboardFocus::of(m_sdl);
     if (owner) SDL_SetWindowModalFor(m_sdl, owner);
     draw();
     SDL_ShowWindow(m_sdl);
@@ -338,6 +361,14 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             }
             return std::nullopt;
         }
+        // The owner hands the keyboard to the alert and gets it back: for
+        // the program it never left, and the game does not pause as it
+        // does when the player goes to another window.
+        if (event.window.windowID == m_ownerId &&
+            (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+             event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+             event.window.event == SDL_WINDOWEVENT_TAKE_FOCUS))
+            return std::nullopt;
         // The pixels of the program's windows are all still there: an
         // uncovered part only needs them on screen again. (A window that has
         // never been drawn has nothing to show, and SDL says so harmlessly.)

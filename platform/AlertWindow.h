@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Alert.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/Raster.h"
 
 #include <cstdint>
@@ -17,11 +18,10 @@ namespace platform {
 
 class FontFace;
 
-// The alert the program draws itself, for desktops that cannot show a
-// message box of their own (no zenity, no core X fonts): a small window
-// centred on the screen with the caption in bold, the text wrapped below it
-// and the buttons at the bottom right, the default one rightmost and
-// marked. Return answers the default button and Escape the cancel button
+// The alert the program draws itself: a small window centred on the
+// screen, never wider than it, with the caption in bold, the text wrapped
+// below it (a long path broken where it must) and the buttons at the bottom
+// right, the default one rightmost and marked. Return answers the default button and Escape the cancel button
 // (the only button when there is no other); a click answers the button
 // clicked; closing the window answers as Escape does, and so does a quit
 // that the system asks of the program (which then quits as ever).
@@ -35,6 +35,11 @@ class FontFace;
 // their other events wait, in order, until the alert is answered. An
 // exposed window is shown again at once from the pixels it already has, so
 // the game's window keeps its picture on screen.
+//
+// The alert takes the keyboard while it is up and gives it back when it
+// closes, to the program's window the player works in (which sees nothing
+// of the handing over: it is not made inactive), or, where the program has
+// no window, to whatever window of the desktop had it.
 class AlertWindow {
 public:
     // Shows the alert and waits for the answer. Nothing where the player
@@ -86,6 +91,10 @@ private:
 
     SDL_Window* m_sdl = nullptr;
     uint32_t m_sdlId = 0;
+    // The program's window the alert belongs to, 0 for none, and what had
+    // the keyboard before the alert took it.
+    uint32_t m_ownerId = 0;
+    KeyboardFocus m_focusBefore;
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<Line> m_lines;

@@ -327,6 +327,22 @@ std::shared_ptr<Window> Window::find(uint32_t sdlId) {
     return nullptr;
 }
 
+uint32_t Window::frontSdlId() {
+    uint32_t front = 0;
+    SDL_Window* keyboard = SDL_GetKeyboardFocus();
+    for (const std::weak_ptr<Window>& weak : gWindows) {
+        std::shared_ptr<Window> w = weak.lock();
+        if (!w || w->isDisposed() || !w->m_sdl)
+            continue;
+        if (w->m_sdl == keyboard)
+            return w->m_sdlId;
+        const uint32_t flags = SDL_GetWindowFlags(w->m_sdl);
+        if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED))
+            front = w->m_sdlId;
+    }
+    return front;
+}
+
 void Window::request(std::function<void(Window&)> fn) {
     if (isMainThread()) {
         if (!isDisposed())

@@ -71,6 +71,11 @@ public:
     // ask it; on another thread this waits for the main task.
     static Display display();
 
+    // The SDL id of the program's window the player works in: the one with
+    // the keyboard, else the last one shown and not collapsed; 0 for none.
+    // Main task.
+    static uint32_t frontSdlId();
+
     // --- The screen --------------------------------------------------------
 
     // The part of the main screen that windows may use (screen

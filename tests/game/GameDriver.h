@@ -340,10 +340,14 @@ private:
 // One run of the game, in the process of a child.
 class Game {
 public:
+    // Whether the alerts are the scripted ones of `alerts` or the real ones
+    // the player gets on the display.
+    enum class Alerts { Scripted, Real };
+
     // The steps run while the splash is up; those it ended before are
     // counted in splashStepsLeft.
-    explicit Game(std::vector<SplashStep> duringSplash = {}) {
-        platform::Alert::setBackend(&alerts);
+    explicit Game(std::vector<SplashStep> duringSplash = {}, Alerts kind = Alerts::Scripted) {
+        if (kind == Alerts::Scripted) platform::Alert::setBackend(&alerts);
         SplashWatch watch(std::move(duringSplash));
         frame = jigsaw::openGame(startCode);
         splashStepsLeft = watch.left();

@@ -1,26 +1,34 @@
 // SPDX-License-Identifier: MIT
-// An alert on a display whose desktop cannot show a message box (the
-// AlertOnXvfb test: a bare virtual display, without window manager, zenity
-// or core X fonts) is on screen all the same, with its text, and closing it
-// answers. Seen from outside the program, as the player would see it: the
-// window is found by its title through a connection of the test's own, its
-// pixels are read back from the X server, and it is closed the way a window
+// The game's alerts on a real display (the AlertOnXvfb tests: virtual
+// displays of 1024 x 768 and 640 x 480, bare and under a window manager)
+// are on screen, wholly, with their text, and the player's keys, closing
+// and a quit the desktop asks for answer them. Seen from outside the
+// program, as the player would see it: the window is found by its title
+// through a connection of the test's own, its pixels are read back from the
+// X server, keys come through XTest, and it is closed the way a window
 // manager closes a window. Skipped without a display and under the dummy
 // video driver.
+#include "XDesktop.h"
+#include "platform/AlertWindow.h"
 #include "platform/Shims.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -35,18 +43,6 @@ bool haveDisplay() {
         return false;
     const char* display = std::getenv("DISPLAY");
     return display && *display;
-}
-
-// Where zenity is found, SDL shows the message box through it: the desktop
-// can show one, and the program's own alert is not what is tested.
-bool zenityFound() {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && ::access((folder + "/zenity").c_str(), X_OK) == 0) return true;
-    }
-    return false;
 }
 
 std::string titleOf(::Display* x, ::Window w) {
@@ -137,7 +133,6 @@ void closeLikeAWindowManager(::Display* x, ::Window w) {
 
 TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
-    if (zenityFound()) GTEST_SKIP() << "zenity shows the desktop's message box here";
 
     const std::string caption = "The puzzle could not be saved";
     std::atomic<bool> answered{false};
@@ -172,4 +167,238 @@ TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
     EXPECT_GT(ink, 200) << "the alert's text is not on screen";
     // Closing the window is the way out: cancel.
     EXPECT_EQ(answer, kMessageBoxCancel);
+}
+
+namespace {
+
+// The words of every alert the game shows, as long as they get: a kept-aside
+// settings file deep in a long home folder, the desktop picture's place,
+// the data file's missing path.
+struct GameAlert {
+    const char* name;
+    std::string caption;
+    std::string text;
+    unsigned long type;
+};
+
+std::vector<GameAlert> gameAlerts() {
+    const std::string home = "/home/margaretha-vandenberghe-lindqvist/.config";
+    return {
+        {"damaged settings", "Pelmaroo",
+         "Your saved settings and puzzles could not be read, so the game starts with its "
+         "default settings. The damaged file is kept as " +
+             home + "/pelmaroo/tallowick.Jigsaw.plist.corrupt-2026-12-15T19-45-40.plist.",
+         0},
+        {"settings left in place", "Pelmaroo",
+         "Your saved settings and puzzles could not be read (Permission denied), so the game "
+         "starts with its default settings and saves nothing, to leave " +
+             home + "/pelmaroo/tallowick.Jigsaw.plist as it is.",
+         0},
+        {"second copy", "Pelmaroo is already running",
+         "Only one copy of the game can run at a time: use the window that is open.",
+         0},
+        {"quit question", "Quit without saving the puzzle?",
+         "The puzzle could not be saved: the preferences file could not be written. If you "
+         "quit now, the puzzle on the table is lost.",
+         kMessageBoxQuitCancel},
+        {"desktop picture", "Pelmaroo",
+         "The picture was saved as /home/margaretha-vandenberghe-lindqvist/Pictures/"
+         "Pelmaroo.jpg. Your desktop could not be asked to show it; set it as your desktop "
+         "picture in your desktop's settings.",
+         0},
+        {"data file", "Tallowick Error",
+         "Error Opening /usr/local/share/games/pelmaroo/Resources/Pelmaroo.rsrc#datfile",
+         0},
+        {"no puzzles", "Pelmaroo", "No puzzles installed", 0},
+        {"cannot start", "Pelmaroo cannot start",
+         "The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder that "
+         "holds Pelmaroo.rsrc, or run the game from its build folder.",
+         0},
+        {"no window", "Pelmaroo cannot start",
+         "No window could be opened: is a display available?", 0},
+    };
+}
+
+// What the program's own alert window showed, as its watcher saw it.
+struct Drawn {
+    std::mutex mutex;
+    bool shown = false;
+    int width = 0;
+    int height = 0;
+    platform::Box text{0, 0, 0, 0};
+    // Ink outside the text's bounds above the buttons: a line cut off at
+    // the window's edge.
+    int strayInk = 0;
+    int ink = 0;
+};
+
+bool dark(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) < 0x50 && ((argb >> 8) & 0xFF) < 0x50 && (argb & 0xFF) < 0x50;
+}
+
+void watch(Drawn& drawn) {
+    platform::AlertWindow::setWatcher([&drawn](platform::AlertWindow& alert) {
+        std::lock_guard<std::mutex> lock(drawn.mutex);
+        drawn.shown = true;
+        drawn.width = alert.width();
+        drawn.height = alert.height();
+        drawn.text = alert.textBounds();
+        const platform::PixelBuffer& p = alert.pixels();
+        for (int y = 1; y < drawn.text.bottom && y < p.height - 1; ++y)
+            for (int x = 1; x < p.width - 1; ++x) {
+                if (!dark(p.row(y)[x])) continue;
+                const bool inside = x >= drawn.text.left && x < drawn.text.right &&
+                                    y >= drawn.text.top && y < drawn.text.bottom;
+                (inside ? drawn.ink : drawn.strayInk) += 1;
+            }
+    });
+}
+
+// The player: waits for the alert titled caption to come up (with the
+// keyboard, where act types), notes where it lies, then does what act says. An alert that
+// does not come up so, or does not go away, is closed the way a window
+// manager closes a window, so that the test fails instead of hanging.
+struct Seen {
+    xdesktop::Place place;
+    std::string trouble;
+};
+
+// With PELMAROO_SCREENSHOTS naming a folder, the whole screen as the player
+// sees it with the alert up goes there as <name>.png.
+void writeScreen(xdesktop::Desktop& x, const std::string& name) {
+    const char* folder = std::getenv("PELMAROO_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    const int w = x.screenWidth();
+    const int h = x.screenHeight();
+    XImage* image = XGetImage(x.display(), x.root(), 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image) return;
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(w) * h);
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            const unsigned long p = XGetPixel(image, px, py);
+            pixels.push_back(0xFF000000u | channel(p, image->red_mask) << 16 |
+                             channel(p, image->green_mask) << 8 | channel(p, image->blue_mask));
+        }
+    XDestroyImage(image);
+    std::string file = name;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    const std::filesystem::path path = std::filesystem::path(folder) / (file + ".png");
+    std::filesystem::create_directories(path.parent_path());
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(w);
+    png.height = static_cast<png_uint_32>(h);
+    png.format = PNG_FORMAT_BGRA;
+    png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr);
+}
+
+void play(const std::string& caption, std::atomic<bool>& answered, Seen& seen,
+          const std::function<void(xdesktop::Desktop&)>& act, const std::string& name = "",
+          bool types = true) {
+    xdesktop::Desktop x;
+    std::optional<::Window> alert;
+    if (!x.open()) {
+        seen.trouble = "no X display";
+        return;
+    }
+    constexpr double kPatience = 60;
+    if (!xdesktop::waitUntil([&] { return answered || (alert = x.findTitled(caption)); },
+                             kPatience) ||
+        !alert) {
+        seen.trouble = "no window titled \"" + caption + "\" came on screen";
+        return;
+    }
+    // Given a moment to be placed where it stays.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    seen.place = x.placeOf(*alert);
+    if (types && !xdesktop::waitUntil([&] { return answered || x.hasFocus(*alert); }, kPatience)) {
+        seen.trouble = "the alert never had the keyboard";
+    } else {
+        if (!name.empty()) writeScreen(x, name);
+        act(x);
+        if (xdesktop::waitUntil([&] { return bool(answered); }, kPatience)) return;
+        seen.trouble = "the alert was not answered";
+    }
+    closeLikeAWindowManager(x.display(), *alert);
+}
+
+} // namespace
+
+// Each alert of the game lies wholly on the screen, as the 640 x 480 and
+// 1024 x 768 displays of the AlertOnXvfb tests have it, bare or under the
+// window manager they may start (PELMAROO_WINDOW_MANAGER names it), its
+// text wrapped inside it; Return and Escape answer it.
+TEST(AlertOnScreen, EveryAlertOfTheGameLiesWhollyOnTheScreenWithItsWholeText) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    if (const char* manager = std::getenv("PELMAROO_WINDOW_MANAGER"); manager && *manager) {
+        xdesktop::Desktop x;
+        ASSERT_TRUE(xdesktop::waitUntil([&] { return x.managing(); }, 60))
+            << manager << " does not manage the display";
+    }
+    {
+        for (const GameAlert& a : gameAlerts()) {
+            SCOPED_TRACE(a.name);
+            Drawn drawn;
+            watch(drawn);
+            std::atomic<bool> answered{false};
+            Seen seen;
+            const bool quitQuestion = a.type == kMessageBoxQuitCancel;
+            std::thread player([&] {
+                play(
+                    a.caption, answered, seen,
+                    [&](xdesktop::Desktop& x) { x.key(quitQuestion ? XK_Escape : XK_Return); },
+                    a.name);
+            });
+            const int answer = MessageBox(nullptr, a.text.c_str(), a.caption.c_str(), a.type);
+            answered = true;
+            player.join();
+            platform::AlertWindow::setWatcher(nullptr);
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+            EXPECT_EQ(seen.trouble, "");
+            EXPECT_EQ(answer, quitQuestion ? kMessageBoxCancel : kMessageBoxDefault);
+            xdesktop::Desktop x;
+            const xdesktop::Place& p = seen.place;
+            EXPECT_TRUE(p.width > 0 && p.x >= 0 && p.y >= 0 && p.x + p.width <= x.screenWidth() &&
+                        p.y + p.height <= x.screenHeight())
+                << "the alert lies at " << p.x << "," << p.y << ", " << p.width << " x "
+                << p.height << " on a screen of " << x.screenWidth() << " x "
+                << x.screenHeight();
+            // The box that wraps: the program's own, its lines within the
+            // text's bounds, which lie inside it.
+            std::lock_guard<std::mutex> lock(drawn.mutex);
+            EXPECT_TRUE(drawn.shown) << "not the program's own alert, which wraps its text";
+            if (!drawn.shown) continue;
+            EXPECT_GE(drawn.text.left, 1);
+            EXPECT_LE(drawn.text.right, drawn.width - 1);
+            EXPECT_GT(drawn.ink, 100) << "no text";
+            EXPECT_EQ(drawn.strayInk, 0) << "a line runs past the text's bounds";
+        }
+    }
+}
+
+// A quit that the desktop asks of the program (a logout's SIGTERM) while an
+// alert is up puts the alert away as Escape would, and stays for the
+// program to take as it takes any quit.
+TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    const std::string caption = "Quit without saving the puzzle?";
+    std::atomic<bool> answered{false};
+    Seen seen;
+    std::thread player([&] {
+        play(
+            caption, answered, seen, [](xdesktop::Desktop&) { ::kill(::getpid(), SIGTERM); }, "",
+            false);
+    });
+    const int answer =
+        MessageBox(nullptr, "The puzzle could not be saved. If you quit now, it is lost.",
+                   caption.c_str(), kMessageBoxQuitCancel);
+    answered = true;
+    player.join();
+    EXPECT_EQ(seen.trouble, "");
+    EXPECT_EQ(answer, kMessageBoxCancel);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+struct SDL_Window;
+
+namespace platform {
+
+// Which window of the desktop has the keyboard, noted before a window of
+// ours takes it and given back once ours is done with it. On X a window
+// that had the keyboard leaves none behind when it closes (SDL takes the
+// focus with no window to fall back to), and a desktop without a window
+// manager gives it to nobody: the window the player was typing into,
+// another program's too, would never hear from the keyboard again. Off X
+// the desktop takes care of it, and this does nothing. Main task.
+class KeyboardFocus {
+public:
+    // What has the keyboard on the display of sdl now.
+    static KeyboardFocus of(SDL_Window* sdl);
+
+    // Gives the keyboard back to what had it, where that is still there.
+    void giveBack() const;
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+    int m_revertTo = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+// The X desktop as the player meets it, seen and driven from outside the
+// program through a connection of the test's own: windows found by their
+// title or process, where they lie on the screen, which one has the
+// keyboard, keys and clicks that the X server delivers as it delivers the
+// player's (XTest), and a window manager (openbox) to run under besides a
+// bare display.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// Xlib's macros of these names would stand for names of the test framework.
+#undef None
+#undef Bool
+#undef Status
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace xdesktop {
+
+inline bool found(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Waits for done, polling; false once seconds have passed. The bound only
+// ends a run that went wrong.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 120) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Where a window lies on the screen, its frame (when a window manager drew
+// one) included.
+struct Place {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class Desktop {
+public:
+    Desktop() : m_x(XOpenDisplay(nullptr)) {
+        // A window that goes away between finding it and asking about it
+        // would otherwise end this process.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
+    ~Desktop() {
+        if (m_x) XCloseDisplay(m_x);
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    ::Display* display() const { return m_x; }
+    bool open() const { return m_x != nullptr; }
+    ::Window root() const { return DefaultRootWindow(m_x); }
+    int screenWidth() const { return DisplayWidth(m_x, DefaultScreen(m_x)); }
+    int screenHeight() const { return DisplayHeight(m_x, DefaultScreen(m_x)); }
+
+    std::string titleOf(::Window w) {
+        const Atom netName = XInternAtom(m_x, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(m_x, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(m_x, w, netName, 0, 1024, False, utf8, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            title.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+            return title;
+        }
+        char* name = nullptr;
+        if (XFetchName(m_x, w, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    long pidOf(::Window w) {
+        const Atom pidAtom = XInternAtom(m_x, "_NET_WM_PID", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(m_x, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success &&
+            data && items == 1 && format == 32)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+
+    // The first viewable window, searched through the whole tree (a window
+    // manager puts the program's windows inside frames of its own), that
+    // matches.
+    std::optional<::Window> find(const std::function<bool(::Window)>& matches) {
+        XSync(m_x, False);
+        return findFrom(root(), matches);
+    }
+    std::optional<::Window> findTitled(const std::string& title) {
+        return find([&](::Window w) { return titleOf(w) == title; });
+    }
+    // The program's window of that title, or with title empty, any window
+    // of process pid but those titled otherwise.
+    std::optional<::Window> findOf(long pid, const std::string& title = "") {
+        return find([&](::Window w) {
+            return pidOf(w) == pid && (title.empty() || titleOf(w) == title);
+        });
+    }
+
+    // The window's frame: its ancestor just below the root.
+    ::Window topOf(::Window w) {
+        for (;;) {
+            ::Window rootAgain = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_x, w, &rootAgain, &parent, &children, &count)) return w;
+            if (children) XFree(children);
+            if (parent == 0 || parent == rootAgain) return w;
+            w = parent;
+        }
+    }
+
+    // Where the window and its frame lie, in screen coordinates.
+    Place placeOf(::Window w) {
+        const ::Window top = topOf(w);
+        XWindowAttributes a{};
+        Place p;
+        if (!XGetWindowAttributes(m_x, top, &a)) return p;
+        p.x = a.x;
+        p.y = a.y;
+        p.width = a.width + 2 * a.border_width;
+        p.height = a.height + 2 * a.border_width;
+        return p;
+    }
+
+    // Where a point of the window is on the screen.
+    std::pair<int, int> onScreen(::Window w, int x, int y) {
+        int sx = 0;
+        int sy = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_x, w, root(), x, y, &sx, &sy, &child);
+        return {sx, sy};
+    }
+
+    // The window that has the keyboard: 0 for none, 1 for the pointer's.
+    ::Window focus() {
+        ::Window w = 0;
+        int revert = 0;
+        XGetInputFocus(m_x, &w, &revert);
+        return w;
+    }
+    // Whether the keyboard goes to w: the focus is w, or a window inside
+    // it, or one of its frames holding it.
+    bool hasFocus(::Window w) {
+        const ::Window f = focus();
+        if (f == 0 || f == PointerRoot) return false;
+        return f == w || topOf(f) == topOf(w);
+    }
+
+    // A key pressed and let go, delivered to whichever window has the
+    // keyboard.
+    void key(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(m_x, sym);
+        XTestFakeKeyEvent(m_x, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_x, code, False, CurrentTime);
+        XSync(m_x, False);
+    }
+    // The pointer moved to a point of the screen and clicked there.
+    void click(int x, int y) {
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XSync(m_x, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        XSync(m_x, False);
+    }
+
+    // A window manager runs on the display (as openbox sets its mark on the
+    // root window).
+    bool managed() {
+        const Atom check = XInternAtom(m_x, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool there = XGetWindowProperty(m_x, root(), check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &items, &after, &data) == Success &&
+                           data && items == 1;
+        if (data) XFree(data);
+        return there;
+    }
+
+    // A window manager runs and maps what is shown: its mark is on the root
+    // window, and a window of the test's own comes on screen. (openbox
+    // marks the root before it has started, and a window shown meanwhile
+    // may never be mapped.)
+    bool managing() {
+        if (!managed()) return false;
+        const ::Window probe =
+            XCreateSimpleWindow(m_x, root(), 0, 0, 4, 4, 0, 0, 0);
+        XSelectInput(m_x, probe, StructureNotifyMask);
+        XMapWindow(m_x, probe);
+        XSync(m_x, False);
+        bool mapped = false;
+        waitUntil(
+            [&] {
+                XEvent e;
+                while (XCheckTypedWindowEvent(m_x, probe, MapNotify, &e))
+                    mapped = true;
+                return mapped;
+            },
+            2);
+        XDestroyWindow(m_x, probe);
+        XSync(m_x, False);
+        return mapped;
+    }
+
+private:
+    std::optional<::Window> findFrom(::Window from, const std::function<bool(::Window)>& matches) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(m_x, from, &a) && a.map_state == IsViewable &&
+            a.c_class == InputOutput && from != root() && matches(from))
+            return from;
+        ::Window rootAgain = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_x, from, &rootAgain, &parent, &children, &count)) return std::nullopt;
+        std::optional<::Window> out;
+        for (unsigned i = 0; i < count && !out; ++i)
+            out = findFrom(children[i], matches);
+        if (children) XFree(children);
+        return out;
+    }
+
+    ::Display* m_x;
+};
+
+// openbox on the test's display for as long as this lives; running() is
+// false where it is not installed or did not come up.
+class WindowManager {
+public:
+    WindowManager() {
+        if (!found("openbox")) return;
+        char program[] = "openbox";
+        char* argv[] = {program, nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_pid, "openbox", &files, nullptr, argv, environ) != 0) m_pid = 0;
+        posix_spawn_file_actions_destroy(&files);
+        if (m_pid == 0) return;
+        Desktop desktop;
+        m_running = desktop.open() && waitUntil([&] { return desktop.managing(); }, 60);
+    }
+    ~WindowManager() {
+        if (m_pid == 0) return;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        // Its mark stays on the root window until the server resets: gone
+        // now, it manages nothing.
+        Desktop desktop;
+        if (desktop.open()) {
+            XDeleteProperty(desktop.display(), desktop.root(),
+                            XInternAtom(desktop.display(), "_NET_SUPPORTING_WM_CHECK", False));
+            XSync(desktop.display(), False);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const { return m_running; }
+
+private:
+    pid_t m_pid = 0;
+    bool m_running = false;
+};
+
+} // namespace xdesktop

@@ -1,0 +1,416 @@
+// SPDX-License-Identifier: MIT
+// The game's real alerts on a real X display, answered as the player
+// answers them (a click on the button, Return, Escape: input that the X
+// server delivers to whichever window has the keyboard), on a bare display
+// and under a window manager: once the alert is gone the game's window has
+// the keyboard again, a click and a key reach the game, and the game is as
+// the alert found it. Each run of the game is a child process, and the
+// player a thread of it with an X connection of its own.
+#include "GameDriver.h"
+#include "XDesktop.h"
+#include "base/ReadOnlyFolder.h"
+#include "jigsaw/screens/ExitDialog.h"
+#include "platform/AlertWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_syswm.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <mutex>
+
+namespace game_test {
+namespace {
+
+using jigsaw::JigsawCanvas;
+using xdesktop::Desktop;
+
+// A run that has not ended by then is taken for a hang.
+constexpr unsigned kRunLimitSeconds = 900;
+// A run that could not make the configuration folder read-only.
+constexpr int kNotBound = 77;
+// How long the player waits for what should come at once before giving up
+// (the run then fails): a bound on a fault, generous for a busy machine.
+constexpr double kPatience = 60;
+
+int runBounded(const std::function<int()>& body) {
+    return runAsProgram([&] {
+        ::alarm(kRunLimitSeconds);
+        return body();
+    });
+}
+
+enum class Answer { Click, Return, Escape };
+
+// Where the program's own alert window has its buttons, as its watcher
+// reports them, for the player to click; empty while no alert is up.
+struct AlertButtons {
+    std::mutex mutex;
+    platform::Box button{0, 0, 0, 0};
+    uint32_t sdlId = 0;
+};
+
+// The game's window, which the alert is not, though of the same title;
+// 0 while the game has none.
+std::atomic<unsigned long> gGameWindow{0};
+
+// The player, on a thread of their own: waits for the alert of process pid
+// titled caption to come up with the keyboard, then answers it. An alert
+// that does not come up so is closed the way a window manager closes a
+// window, so that the run goes on to fail instead of waiting for ever.
+class Player {
+public:
+    Player(long pid, std::string caption, Answer answer, AlertButtons* buttons = nullptr)
+        : m_thread([this, pid, caption = std::move(caption), answer, buttons] {
+              run(pid, caption, answer, buttons);
+          }) {}
+    ~Player() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool done() const { return m_done; }
+    // Empty when the alert came up and was answered as the player meant.
+    std::string trouble() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_trouble;
+    }
+
+private:
+    void run(long pid, const std::string& caption, Answer answer, AlertButtons* buttons) {
+        Desktop x;
+        std::optional<::Window> alert;
+        if (!x.open()) {
+            m_trouble = "no X display";
+        } else if (!xdesktop::waitUntil(
+                       [&] {
+                           return pid != ::getpid() || gGameWindow != 0
+                                      ? (alert = find(x, pid, caption)).has_value()
+                                      : false;
+                       },
+                       kPatience)) {
+            m_trouble = "the alert \"" + caption + "\" never came on screen";
+        } else if (!xdesktop::waitUntil([&] { return x.hasFocus(*alert); }, kPatience)) {
+            m_trouble = "the alert \"" + caption + "\" never had the keyboard";
+        } else if (answer == Answer::Click) {
+            platform::Box b{0, 0, 0, 0};
+            xdesktop::waitUntil(
+                [&] {
+                    std::lock_guard<std::mutex> lock(buttons->mutex);
+                    b = buttons->button;
+                    return b.right > b.left;
+                },
+                kPatience);
+            if (b.right > b.left) {
+                auto [sx, sy] = x.onScreen(*alert, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+                x.click(sx, sy);
+            } else {
+                m_trouble = "the alert is not the program's own: no button to click";
+            }
+        } else {
+            x.key(answer == Answer::Return ? XK_Return : XK_Escape);
+        }
+        if (alert && !xdesktop::waitUntil([&] { return !find(x, pid, caption); }, kPatience)) {
+            if (m_trouble.empty()) m_trouble = "the alert did not go away when answered";
+            closeLikeAWindowManager(x, *alert);
+        } else if (alert && !m_trouble.empty()) {
+            closeLikeAWindowManager(x, *alert);
+        }
+        m_done = true;
+    }
+
+    // A window that does not tell its process (SDL's message box) is
+    // taken by its title alone.
+    static std::optional<::Window> find(Desktop& x, long pid, const std::string& caption) {
+        return x.find([&](::Window w) {
+            const long of = x.pidOf(w);
+            return w != gGameWindow && (of == pid || of == -1) && x.titleOf(w) == caption;
+        });
+    }
+
+    static void closeLikeAWindowManager(Desktop& x, ::Window w) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(x.display(), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x.display(), w, False, NoEventMask, &event);
+        XSync(x.display(), False);
+    }
+
+    std::atomic<bool> m_done{false};
+    std::string m_trouble;
+    std::thread m_thread;
+};
+
+// A window as the X server knows it.
+::Window xWindowOf(platform::Window& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdl = SDL_GetWindowFromID(window.sdlId());
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+::Window xWindowOf(Game& game) {
+    const ::Window w = xWindowOf(*game.window());
+    gGameWindow = w;
+    return w;
+}
+
+// The game's window, known from its first picture on.
+std::vector<SplashStep> noteTheGamesWindow() {
+    return {{0, [](platform::Window& w) { gGameWindow = xWindowOf(w); }}};
+}
+
+// Counts the keys and presses that reach the game's window.
+class InputCount {
+public:
+    explicit InputCount(uint32_t windowId) : m_id(windowId) { SDL_AddEventWatch(&seen, this); }
+    ~InputCount() { SDL_DelEventWatch(&seen, this); }
+    int keys() const { return m_keys; }
+
+private:
+    static int seen(void* self, SDL_Event* e) {
+        auto* count = static_cast<InputCount*>(self);
+        if (e->type == SDL_KEYDOWN && e->key.windowID == count->m_id) ++count->m_keys;
+        return 0;
+    }
+    uint32_t m_id;
+    std::atomic<int> m_keys{0};
+};
+
+// The player's desktop had the game's window in front with the keyboard
+// when the alert came: a window manager gives it that itself; on a bare
+// display the test gives it, as the player's click-to-focus would.
+void giveTheKeyboard(Desktop& x, ::Window w) {
+    XSetInputFocus(x.display(), w, RevertToParent, CurrentTime);
+    XSync(x.display(), False);
+}
+
+// After the alert: the window has the keyboard, and a key pressed on the
+// X server reaches the game.
+void checkTheGameHasTheKeyboard(Checks& check, Game& game, Desktop& x, ::Window w) {
+    check.that(Game::waitFor([&] { return x.hasFocus(w); }, kPatience),
+               "the game's window has the keyboard again (the focus is on window " +
+                   std::to_string(x.focus()) + ")");
+    check.that(Game::waitFor([&] { return game.window()->isActive(); }, kPatience),
+               "the game's window is active again");
+    InputCount count(game.window()->sdlId());
+    x.key(XK_Shift_L);
+    check.that(Game::waitFor([&] { return count.keys() > 0; }, kPatience),
+               "a key reaches the game");
+}
+
+// The gallery's Quit clicked on the X server opens the quit screen.
+void checkAClickOpensTheQuitScreen(Checks& check, Game& game, Desktop& x, ::Window w) {
+    JigsawCanvas* canvas = game.canvas();
+    jigsaw::GallerySprite* gallery = canvas->gallery();
+    auto [qx, qy] = game.read(
+        [&] { return Game::at(gallery, gallery->getButton(jigsaw::GallerySprite::Button::Quit)); });
+    auto [sx, sy] = x.onScreen(w, qx, qy);
+    x.click(sx, sy);
+    auto* quit = static_cast<jigsaw::ExitDialog*>(canvas->layer(JigsawCanvas::LayerExit));
+    check.that(game.pumpUntil([&] { return quit->visible(); }, kPatience),
+               "a click on the gallery's Quit opens the quit screen");
+}
+
+// Ends a run whose alerts were real: what is still asked is answered Quit.
+int endRun(Checks& check, Game& game) {
+    platform::Alert::setBackend(&game.alerts);
+    game.alerts.answers = {platform::AlertButton::Default, platform::AlertButton::Default};
+    return check.failures + game.quit();
+}
+
+struct Desk {
+    const char* name;
+    bool windowManager;
+};
+
+class AlertFocusRun : public testing::TestWithParam<Desk> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (GetParam().windowManager) {
+            m_manager.emplace();
+            if (!m_manager->running()) GTEST_SKIP() << "no window manager (openbox) to run";
+        }
+    }
+    std::optional<xdesktop::WindowManager> m_manager;
+};
+
+// Damaged preferences: the alert comes as the gallery comes up; a click on
+// its OK, and the game is the player's.
+TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Desktop x;
+        AlertButtons buttons;
+        platform::AlertWindow::setWatcher([&](platform::AlertWindow& alert) {
+            std::lock_guard<std::mutex> lock(buttons.mutex);
+            buttons.button = alert.buttonBounds(platform::AlertButton::Default);
+        });
+        Player player(::getpid(), "Pelmaroo", Answer::Click, &buttons);
+        Game game(noteTheGamesWindow(), Game::Alerts::Real);
+        if (!check.that(game.frame != nullptr, "the game starts")) return 1;
+        check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+        const std::string trouble = player.trouble();
+        check.that(trouble.empty(), trouble);
+        platform::AlertWindow::setWatcher(nullptr);
+        check.that(game.pumpUntil([&] {
+            return game.canvas() && game.canvas()->isStarted() &&
+                   game.canvas()->state() == JigsawCanvas::StateChooser;
+        }),
+                   "the gallery is up");
+        const ::Window w = xWindowOf(game);
+        checkTheGameHasTheKeyboard(check, game, x, w);
+        checkAClickOpensTheQuitScreen(check, game, x, w);
+        return endRun(check, game);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// The question asked when quitting cannot save the table: Escape keeps the
+// game, which is at the table as it was, playing, not paused, and a click
+// picks up a piece.
+TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    ASSERT_EQ(runBounded([&] {
+                  place.enter();
+                  Game game;
+                  return game.frame && game.ready() ? game.quit() : 1;
+              }),
+              0);
+    const fs::path folder = place.preferences().parent_path();
+    testsupport::ReadOnlyFolder readOnlyConfig(place.config.string());
+    testsupport::ReadOnlyFolder readOnlyFolder(folder.string());
+    const int code = runBounded([&] {
+        testsupport::ReadOnlyFolder::dropOverride();
+        const std::string probe = (folder / ".probe").string();
+        if (const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return kNotBound;
+        }
+        place.enter();
+        Checks check;
+        Desktop x;
+        Game game({}, Game::Alerts::Real);
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        const ::Window w = xWindowOf(game);
+        giveTheKeyboard(x, w);
+        check.that(Game::waitFor([&] { return x.hasFocus(w); }, kPatience),
+                   "the game's window has the keyboard");
+        if (!check.that(game.startPuzzle(0, false), "a puzzle starts")) return endRun(check, game);
+        JigsawCanvas* canvas = game.canvas();
+        const auto table = [&] {
+            return game.read([&] {
+                std::string where;
+                for (int i = 0; i < canvas->pieces().size(); ++i) {
+                    auto* p = static_cast<jigsaw::PieceSprite*>(canvas->pieces().elementAt(i));
+                    where += std::to_string(p->getX()) + "," + std::to_string(p->getY()) + " ";
+                }
+                return where;
+            });
+        };
+        const std::string before = table();
+
+        // The desktop's quit key, pressed on the X server.
+        {
+            Player player(::getpid(), "Quit without saving the puzzle?", Answer::Escape);
+            const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
+            XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
+            x.key(XK_q);
+            XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
+            XSync(x.display(), False);
+            check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+            const std::string trouble = player.trouble();
+            check.that(trouble.empty(), trouble);
+        }
+        game.pump(0.5);
+        check.that(!game.frame->isQuitting() && !canvas->isStopped(), "Cancel keeps the game");
+        check.that(canvas->state() == JigsawCanvas::StatePlaying,
+                   "at the table, playing, not paused: state " +
+                       std::to_string(static_cast<int>(canvas->state())));
+        check.that(table() == before, "with the puzzle as it was");
+        checkTheGameHasTheKeyboard(check, game, x, w);
+
+        // A press on a piece, on the X server, picks it up.
+        jigsaw::PieceSprite* piece = jigsaw::PieceSprite::getPiece(1, 1);
+        const std::optional<std::pair<int, int>> grip =
+            game.read([&] { return Game::gripOf(*canvas, *piece); });
+        if (check.that(grip.has_value(), "a piece can be picked up")) {
+            auto [sx, sy] = x.onScreen(w, grip->first, grip->second);
+            XTestFakeMotionEvent(x.display(), -1, sx, sy, CurrentTime);
+            XTestFakeButtonEvent(x.display(), 1, True, CurrentTime);
+            XSync(x.display(), False);
+            check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateDragging; },
+                                      kPatience),
+                       "a click reaches the game: the piece is picked up");
+            // A quick click keeps the piece in hand; the run ends so.
+            XTestFakeButtonEvent(x.display(), 1, False, CurrentTime);
+            XSync(x.display(), False);
+            game.settle();
+        }
+        return endRun(check, game);
+    });
+    if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
+    EXPECT_EQ(code, 0);
+}
+
+// A second copy of the game says that one already runs; once that alert is
+// answered the first copy's window has the keyboard again and takes clicks.
+TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Desktop x;
+        Game game({}, Game::Alerts::Real);
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        const ::Window w = xWindowOf(game);
+        giveTheKeyboard(x, w);
+        check.that(Game::waitFor([&] { return x.hasFocus(w); }, kPatience),
+                   "the game's window has the keyboard");
+
+        const char* other = std::getenv("PELMAROO_PROGRAM");
+        std::string program = other && *other ? other : PELMAROO_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t second = 0;
+        const bool started =
+            posix_spawn(&second, program.c_str(), &files, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&files);
+        if (!check.that(started, "the second copy starts")) return endRun(check, game);
+        {
+            Player player(second, "Pelmaroo is already running", Answer::Return);
+            int status = 0;
+            check.that(game.pumpUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; }),
+                       "the second copy ends");
+            check.that(WIFEXITED(status) && WEXITSTATUS(status) == 1, "with 1");
+            const std::string trouble = player.trouble();
+            check.that(trouble.empty(), trouble);
+        }
+        checkTheGameHasTheKeyboard(check, game, x, w);
+        checkAClickOpensTheQuitScreen(check, game, x, w);
+        return endRun(check, game);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AlertFocusRun,
+                         testing::Values(Desk{"Bare", false}, Desk{"WindowManager", true}),
+                         [](const testing::TestParamInfo<Desk>& info) { return info.param.name; });
+
+} // namespace
+} // namespace game_test
