@@ -559,8 +559,9 @@ TEST_F(WindowTest, EverySizeChangeFromTheDesktopIsToldOnce) {
         const auto told =
             std::find_if(m_handler.events.rbegin(), m_handler.events.rend(),
                          [](const WindowEvent& e) { return e.kind == WindowEventKind::Resize; });
-        if (told != m_handler.events.rend())
+        if (told != m_handler.events.rend()) {
             EXPECT_TRUE(sameBox(told->bounds, step.to)) << show(told->bounds);
+        }
         // The whole new content is drawn.
         const Box content{0, 0, step.to.right - step.to.left, step.to.bottom - step.to.top};
         EXPECT_TRUE(!m_handler.areas.empty() &&
