@@ -200,9 +200,9 @@ void JigsawCanvas::nextFrame() {
                 ring->show(false);
         }
         // Time the player spends on an alert is not play: they are reading.
-        // The desktop's message box holds the main task, and with it every
-        // frame, until it is answered, so the window cannot be kept drawn
-        // meanwhile; the clock pauses instead. A frame while an alert is
+        // An alert holds the main task, and with it every frame, until it
+        // is answered, so the window cannot be kept drawn meanwhile; the
+        // clock pauses instead. A frame while an alert is
         // up, or the first after one came or went, counts no time.
         const uint32_t alerts = platform::Alert::comingsAndGoings();
         const bool alertBetween = platform::Alert::upNow() > 0 || alerts != m_alertsSeen;

@@ -19,8 +19,7 @@ KeyboardFocus KeyboardFocus::of(SDL_Window* sdl) {
     KeyboardFocus focus;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11)
-        return focus;
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return focus;
     ::Window window = 0;
     int revertTo = 0;
     XGetInputFocus(info.info.x11.display, &window, &revertTo);
@@ -32,8 +31,7 @@ KeyboardFocus KeyboardFocus::of(SDL_Window* sdl) {
 
 void KeyboardFocus::giveBack() const {
     // Nobody had the keyboard: nobody gets it.
-    if (!m_display || m_window == 0)
-        return;
+    if (!m_display || m_window == 0) return;
     auto* display = static_cast<::Display*>(m_display);
     // The window may have gone meanwhile; X then answers with an error,
     // which would otherwise end the program.

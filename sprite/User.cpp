@@ -123,8 +123,7 @@ lang::String User::loadProblem() const {
     case Found::Unlocked:
         // Read and used: only saving is off, lest two copies of the game
         // each write back what the other lacks. Where and why the lock
-        // failed go to standard error: the desktop's message box does not
-        // wrap its text, and the two paths would run off the screen.
+        // failed go to standard error, for whoever looks into it.
         text = "The game cannot lock its settings folder, so another copy of it may be using "
                "your saved puzzles: this run saves nothing.";
         break;

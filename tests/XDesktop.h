@@ -135,9 +135,8 @@ public:
     // The program's window of that title, or with title empty, any window
     // of process pid but those titled otherwise.
     std::optional<::Window> findOf(long pid, const std::string& title = "") {
-        return find([&](::Window w) {
-            return pidOf(w) == pid && (title.empty() || titleOf(w) == title);
-        });
+        return find(
+            [&](::Window w) { return pidOf(w) == pid && (title.empty() || titleOf(w) == title); });
     }
 
     // The window's frame: its ancestor just below the root.
@@ -231,8 +230,7 @@ public:
     // may never be mapped.)
     bool managing() {
         if (!managed()) return false;
-        const ::Window probe =
-            XCreateSimpleWindow(m_x, root(), 0, 0, 4, 4, 0, 0, 0);
+        const ::Window probe = XCreateSimpleWindow(m_x, root(), 0, 0, 4, 4, 0, 0, 0);
         XSelectInput(m_x, probe, StructureNotifyMask);
         XMapWindow(m_x, probe);
         XSync(m_x, False);

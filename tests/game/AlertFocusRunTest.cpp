@@ -350,9 +350,10 @@ TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
             XTestFakeMotionEvent(x.display(), -1, sx, sy, CurrentTime);
             XTestFakeButtonEvent(x.display(), 1, True, CurrentTime);
             XSync(x.display(), False);
-            check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateDragging; },
-                                      kPatience),
-                       "a click reaches the game: the piece is picked up");
+            check.that(
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateDragging; },
+                               kPatience),
+                "a click reaches the game: the piece is picked up");
             // A quick click keeps the piece in hand; the run ends so.
             XTestFakeButtonEvent(x.display(), 1, False, CurrentTime);
             XSync(x.display(), False);
@@ -395,8 +396,9 @@ TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
         {
             Player player(second, "Pelmaroo is already running", Answer::Return);
             int status = 0;
-            check.that(game.pumpUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; }),
-                       "the second copy ends");
+            check.that(
+                game.pumpUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; }),
+                "the second copy ends");
             check.that(WIFEXITED(status) && WEXITSTATUS(status) == 1, "with 1");
             const std::string trouble = player.trouble();
             check.that(trouble.empty(), trouble);

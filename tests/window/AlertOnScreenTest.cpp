@@ -194,6 +194,10 @@ std::vector<GameAlert> gameAlerts() {
          "starts with its default settings and saves nothing, to leave " +
              home + "/pelmaroo/tallowick.Jigsaw.plist as it is.",
          0},
+        {"settings not locked", "Pelmaroo",
+         "The game cannot lock its settings folder, so another copy of it may be using your "
+         "saved puzzles: this run saves nothing.",
+         0},
         {"second copy", "Pelmaroo is already running",
          "Only one copy of the game can run at a time: use the window that is open.",
          0},
@@ -205,6 +209,10 @@ std::vector<GameAlert> gameAlerts() {
          "The picture was saved as /home/margaretha-vandenberghe-lindqvist/Pictures/"
          "Pelmaroo.jpg. Your desktop could not be asked to show it; set it as your desktop "
          "picture in your desktop's settings.",
+         0},
+        {"no web browser", "Pelmaroo",
+         "No web browser could be started. The page is at "
+         "https://github.com/pelmaroo/pelmaroo#adding-a-puzzle-of-your-own.",
          0},
         {"data file", "Tallowick Error",
          "Error Opening /usr/local/share/games/pelmaroo/Resources/Pelmaroo.rsrc#datfile",
