@@ -281,11 +281,23 @@ public:
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "openbox", &files, nullptr, argv, environ) != 0) m_pid = 0;
-        posix_spawn_file_actions_destroy(&files);
-        if (m_pid == 0) return;
         Desktop desktop;
-        m_running = desktop.open() && waitUntil([&] { return desktop.managing(); }, 60);
+        // On a busy machine openbox has been seen to give up at once on a
+        // display that served everyone else ("Failed to open the display"):
+        // one that ended is started again.
+        m_running =
+            desktop.open() && waitUntil(
+                                  [&] {
+                                      int status = 0;
+                                      if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                                          m_pid = 0;
+                                      if (m_pid == 0 && posix_spawnp(&m_pid, "openbox", &files,
+                                                                     nullptr, argv, environ) != 0)
+                                          m_pid = 0;
+                                      return m_pid > 0 && desktop.managing();
+                                  },
+                                  60);
+        posix_spawn_file_actions_destroy(&files);
     }
     ~WindowManager() {
         if (m_pid == 0) return;

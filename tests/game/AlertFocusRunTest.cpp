@@ -234,7 +234,8 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         if (GetParam().windowManager) {
             m_manager.emplace();
-            if (!m_manager->running()) GTEST_SKIP() << "no window manager (openbox) to run";
+            if (!m_manager->running())
+                FAIL() << "openbox does not manage the display; scripts/install-deps installs it";
         }
     }
     std::optional<xdesktop::WindowManager> m_manager;

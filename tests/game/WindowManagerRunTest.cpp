@@ -68,15 +68,20 @@ public:
         std::string program = "openbox";
         std::string noSession = "--sm-disable";
         char* argv[] = {program.data(), noSession.data(), nullptr};
-        if (posix_spawnp(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
-            m_pid = 0;
-            return;
-        }
-        // It manages the display once it answers the desktop's questions.
+        // It manages the display once it answers the desktop's questions. On
+        // a busy machine it has been seen to give up at once on a display
+        // that served everyone else ("Failed to open the display"): one that
+        // ended is started again.
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(Game::kBound);
-        while (!(m_ready = run("wmctrl -m")) && std::chrono::steady_clock::now() < deadline)
+        while (!(m_ready = run("wmctrl -m")) && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = 0;
+            if (m_pid <= 0 &&
+                posix_spawnp(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+                m_pid = 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     ~WindowManager() {
         if (m_pid <= 0) return;
