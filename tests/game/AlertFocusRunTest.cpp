@@ -184,9 +184,11 @@ private:
 // The player's desktop had the game's window in front with the keyboard
 // when the alert came: a window manager gives it that itself; on a bare
 // display the test gives it, as the player's click-to-focus would.
-void giveTheKeyboard(Desktop& x, ::Window w) {
+void giveTheKeyboard(Checks& check, Desktop& x, ::Window w) {
     XSetInputFocus(x.display(), w, RevertToParent, CurrentTime);
     XSync(x.display(), False);
+    check.that(Game::waitFor([&] { return x.hasFocus(w); }, kPatience),
+               "the game's window has the keyboard");
 }
 
 // After the alert: the window has the keyboard, and a key pressed on the
@@ -305,9 +307,7 @@ TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
         Game game({}, Game::Alerts::Real);
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         const ::Window w = xWindowOf(game);
-        giveTheKeyboard(x, w);
-        check.that(Game::waitFor([&] { return x.hasFocus(w); }, kPatience),
-                   "the game's window has the keyboard");
+        giveTheKeyboard(check, x, w);
         if (!check.that(game.startPuzzle(0, false), "a puzzle starts")) return endRun(check, game);
         JigsawCanvas* canvas = game.canvas();
         const auto table = [&] {
@@ -378,9 +378,7 @@ TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
         Game game({}, Game::Alerts::Real);
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         const ::Window w = xWindowOf(game);
-        giveTheKeyboard(x, w);
-        check.that(Game::waitFor([&] { return x.hasFocus(w); }, kPatience),
-                   "the game's window has the keyboard");
+        giveTheKeyboard(check, x, w);
 
         const char* other = std::getenv("PELMAROO_PROGRAM");
         std::string program = other && *other ? other : PELMAROO_PROGRAM;

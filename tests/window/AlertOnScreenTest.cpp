@@ -45,48 +45,6 @@ bool haveDisplay() {
     return display && *display;
 }
 
-std::string titleOf(::Display* x, ::Window w) {
-    const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-        return title;
-    }
-    char* name = nullptr;
-    if (XFetchName(x, w, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-// The viewable window of that title, searched through the whole tree.
-std::optional<::Window> findWindow(::Display* x, ::Window from, const std::string& title) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, from, &attributes) && attributes.map_state == IsViewable &&
-        titleOf(x, from) == title)
-        return from;
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, from, &root, &parent, &children, &count)) return std::nullopt;
-    std::optional<::Window> found;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = findWindow(x, children[i], title);
-    if (children) XFree(children);
-    return found;
-}
-
 unsigned channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
@@ -141,12 +99,13 @@ TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
     // The player, outside the program: waits for the alert to appear with
     // its text, then closes it.
     std::thread player([&] {
-        ::Display* x = XOpenDisplay(nullptr);
-        if (!x) return;
+        xdesktop::Desktop desktop;
+        if (!desktop.open()) return;
+        ::Display* x = desktop.display();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::optional<::Window> alert;
         while (!answered && std::chrono::steady_clock::now() < deadline) {
-            if (!alert) alert = findWindow(x, DefaultRootWindow(x), caption);
+            if (!alert) alert = desktop.findTitled(caption);
             if (alert) {
                 found = true;
                 ink = inkOnScreen(x, *alert);
@@ -156,7 +115,6 @@ TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (alert && !answered) closeLikeAWindowManager(x, *alert);
-        XCloseDisplay(x);
     });
     const int answer = MessageBox(nullptr, "The configuration folder cannot be written.",
                                   caption.c_str(), kMessageBoxOkCancel);
