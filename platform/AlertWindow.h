@@ -21,9 +21,10 @@ class FontFace;
 // The alert the program draws itself: a small window centred on the
 // screen, never wider than it, with the caption in bold, the text wrapped
 // below it (a long path broken where it must) and the buttons at the bottom
-// right, the default one rightmost and marked. Return answers the default button and Escape the
-// cancel button (the only button when there is no other); a click answers the button clicked;
-// closing the window answers as Escape does, and so does a quit that the system asks of the program
+// right, the default one rightmost and marked. Return answers the default
+// button and Escape the cancel button (the only button when there is no
+// other); a click answers the button clicked; closing the window answers as
+// Escape does, and so does a quit that the system asks of the program
 // (which then quits as ever).
 //
 // It is modal as the desktop's message box is: show runs a loop of its own
