@@ -2,6 +2,7 @@
 #include "platform/AlertWindow.h"
 
 #include "platform/FontFace.h"
+#include "platform/GoneWindows.h"
 #include "platform/KeyboardFocus.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/Text.h"
@@ -162,7 +163,7 @@ AlertWindow::~AlertWindow() {
         } else {
             m_focusBefore.giveBack();
         }
-        SDL_DestroyWindow(m_sdl);
+        GoneWindows::destroy(m_sdl);
     }
     // What came for the program while the alert was up goes to it now, in
     // the order it came.

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/EventTranslator.h"
+#include "platform/GoneWindows.h"
 #include "platform/MainTask.h"
 #include "platform/Windows1252.h"
 
@@ -205,6 +206,7 @@ void Window::ensureVideo() {
         return;
     }
     gVideoReady = true;
+    GoneWindows::watchXErrors();
     // The program composes every frame in software and hands over only the
     // changed rectangles. On X11, SDL would by default carry the window's
     // pixels through an OpenGL texture instead, which uploads the whole
@@ -276,7 +278,7 @@ Window::~Window() {
                                 [sdl, shadow, id] {
                                     forget(id);
                                     SDL_FreeSurface(shadow);
-                                    SDL_DestroyWindow(sdl);
+                                    GoneWindows::destroy(sdl);
                                 }},
                     EventPriority::High);
 }
@@ -308,7 +310,7 @@ void Window::destroyNative() {
     forget(m_sdlId);
     SDL_FreeSurface(m_shadow);
     m_shadow = nullptr;
-    SDL_DestroyWindow(m_sdl);
+    GoneWindows::destroy(m_sdl);
     m_sdl = nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_visible = false;

@@ -409,6 +409,78 @@ TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
     EXPECT_EQ(code, 0);
 }
 
+// The real program, as a player meets it again and again: the damaged
+// settings' alert answered with Return, then Ctrl+Q at once or a little
+// later, while the splash is up or the gallery comes. SDL's wake-ups to the
+// closed alert may reach the X server after it is gone: each run ends with
+// 0, no X error, the normal end recorded.
+TEST_P(AlertFocusRun, TheRealProgramAnsweredAndQuitAtOnceEndsCleanlyRunAfterRun) {
+    constexpr int kRuns = 10;
+    for (int run = 0; run < kRuns; ++run) {
+        // From a fifth of a second to two seconds after the answer.
+        const double quitAfter = 0.2 + 1.8 * run / (kRuns - 1);
+        SCOPED_TRACE("Ctrl+Q " + std::to_string(quitAfter) + " s after the answer");
+        Surroundings place;
+        place.addPuzzle("Animals", "cat.jig", "Cat");
+        writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
+        const fs::path errors = place.root / "errors.txt";
+        std::string trouble;
+        const int code = runBounded([&] {
+            place.enter();
+            Desktop x;
+            if (!x.open()) return 2;
+            const char* other = std::getenv("PELMAROO_PROGRAM");
+            std::string program = other && *other ? other : PELMAROO_PROGRAM;
+            char* argv[] = {program.data(), nullptr};
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&files, 2, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            pid_t game = 0;
+            const bool started =
+                posix_spawn(&game, program.c_str(), &files, nullptr, argv, environ) == 0;
+            posix_spawn_file_actions_destroy(&files);
+            if (!started) return 3;
+            // The alert: the program's small window that has the keyboard.
+            const bool up = xdesktop::waitUntil(
+                [&] {
+                    const ::Window f = x.focus();
+                    if (f == 0 || f == PointerRoot || x.pidOf(f) != game) return false;
+                    const xdesktop::Place p = x.placeOf(f);
+                    return p.width > 0 && p.width < 640;
+                },
+                kPatience);
+            if (up) {
+                x.key(XK_Return);
+                std::this_thread::sleep_for(std::chrono::duration<double>(quitAfter));
+                const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
+                XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
+                x.key(XK_q);
+                XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
+                XSync(x.display(), False);
+            }
+            int status = 0;
+            const bool ended = xdesktop::waitUntil(
+                [&] { return ::waitpid(game, &status, WNOHANG) == game; }, kPatience);
+            if (!ended) {
+                ::kill(game, SIGKILL);
+                ::waitpid(game, &status, 0);
+            }
+            if (!up) return 4;
+            if (!ended) return 5;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        });
+        const std::string said = readFile(errors);
+        EXPECT_EQ(code, 0) << "(2: no display, 3: no start, 4: no alert with the keyboard, 5: "
+                              "no end after Ctrl+Q)\n"
+                           << said;
+        EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
+        EXPECT_EQ(storedInt(readFile(place.preferences()), "NORMALEXIT", 0), 1);
+        if (HasFailure()) break;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, AlertFocusRun,
                          testing::Values(Desk{"Bare", false}, Desk{"WindowManager", true}),
                          [](const testing::TestParamInfo<Desk>& info) { return info.param.name; });
