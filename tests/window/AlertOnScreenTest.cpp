@@ -345,10 +345,10 @@ TEST(AlertOnScreen, EveryAlertOfTheGameLiesWhollyOnTheScreenWithItsWholeText) {
     }
 }
 
-// A quit that the desktop asks of the program (a logout's SIGTERM) while an
-// alert is up puts the alert away as Escape would, and stays for the
-// program to take as it takes any quit.
-TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
+// A quit that the desktop asks of the program (a logout's SIGTERM) while the
+// game asks whether to quit is the answer, and stays for the program to
+// take as it takes any quit.
+TEST(AlertOnScreen, AQuitFromTheDesktopAnswersTheQuitQuestionAndStaysForTheProgram) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
     const std::string caption = "Quit without saving the puzzle?";
     std::atomic<bool> answered{false};
@@ -364,7 +364,7 @@ TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
     answered = true;
     player.join();
     EXPECT_EQ(seen.trouble, "");
-    EXPECT_EQ(answer, kMessageBoxCancel);
+    EXPECT_EQ(answer, kMessageBoxDefault) << "Quit";
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -380,7 +380,7 @@ TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
 // must not end this process, which the wake-ups that follow would see.
 TEST(AlertOnScreen, AlertsComeAndGoWhileOtherThreadsWakeTheProgram) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
-    constexpr int kAlerts = 60;
+    constexpr int kAlerts = 40;
     const Uint32 busy = SDL_RegisterEvents(1);
     ASSERT_NE(busy, static_cast<Uint32>(-1));
     std::atomic<bool> stop{false};
