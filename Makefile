@@ -95,7 +95,9 @@ contact-sheet: build
 
 # Every screen of the game as the real program draws it, at 1024 x 768 and
 # 640 x 480, into $(BUILD)/screenshots/<size>/<screen>.png for people to
-# look at; one run of the program per size on a virtual display. Every
+# look at; one run of the program per size on a virtual display. The
+# gallery as the game first opens on a 1024 x 768 screen under a window
+# manager, the whole screen, goes to $(BUILD)/screenshots/managed-1024x768/. Every
 # alert of the game, as the player gets it, goes to
 # $(BUILD)/screenshots/alert/<size>/<alert>.png: the whole screen with the
 # alert up, on a bare display and under a window manager (managed-<size>).
@@ -104,6 +106,9 @@ screenshots: build
 	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots \
 		SDL_AUDIODRIVER=dummy scripts/with-xvfb \
 		$(BUILD)/tests/game_tests --gtest_filter='Screenshots.*'
+	PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots \
+		SDL_AUDIODRIVER=dummy scripts/with-xvfb -s "-screen 0 1024x768x24" \
+		$(BUILD)/tests/game_tests --gtest_filter='WindowManagerRun.TheFirstWindow*'
 	for size in 1024x768 640x480; do \
 		PELMAROO_RESOURCES=$(abspath $(BUILD))/Resources \
 			PELMAROO_SCREENSHOTS=$(abspath $(BUILD))/screenshots/alert/$$size \

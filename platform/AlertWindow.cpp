@@ -2,9 +2,11 @@
 #include "platform/AlertWindow.h"
 
 #include "platform/FontFace.h"
+#include "platform/GoneWindows.h"
 #include "platform/KeyboardFocus.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/Text.h"
+#include "platform/WindowManagerHints.h"
 #include "platform/Window.h"
 #include "platform/Windows1252.h"
 
@@ -162,7 +164,7 @@ AlertWindow::~AlertWindow() {
         } else {
             m_focusBefore.giveBack();
         }
-        SDL_DestroyWindow(m_sdl);
+        GoneWindows::destroy(m_sdl);
     }
     // What came for the program while the alert was up goes to it now, in
     // the order it came.
@@ -171,6 +173,7 @@ AlertWindow::~AlertWindow() {
 }
 
 void AlertWindow::layOut(const AlertRequest& request) {
+    m_buttonsAsked = request.buttons;
     const char* family = platform_independent::FontName();
     const FontFace& captionFace = FontFace::find(family, FontFace::kBold, kCaptionSize);
     const FontFace& textFace = FontFace::find(family, 0, kTextSize);
@@ -254,7 +257,7 @@ bool AlertWindow::open(const std::string& title) {
     }
     m_sdlId = SDL_GetWindowID(m_sdl);
     m_focusBefore = KeyboardFocus::of(m_sdl);
-    if (owner) SDL_SetWindowModalFor(m_sdl, owner);
+    WindowManagerHints::markAsModalDialog(m_sdl, owner);
     draw();
     SDL_ShowWindow(m_sdl);
     SDL_RaiseWindow(m_sdl);
@@ -337,6 +340,19 @@ std::optional<AlertButton> AlertWindow::run() {
     return answer;
 }
 
+AlertButton AlertWindow::quitAnswer() const {
+    // Asked whether to quit, a quit the desktop asks for is the answer: a
+    // logout whose quit saves nothing would otherwise ask again at each
+    // request and never end. Any other question is put away as Escape
+    // would, so that nothing is given up unasked.
+    return m_buttonsAsked == AlertButtons::QuitCancel ? AlertButton::Default : m_escapeAnswer;
+}
+
+void AlertWindow::takeKeyboard() {
+    SDL_RaiseWindow(m_sdl);
+    SDL_SetWindowInputFocus(m_sdl);
+}
+
 int AlertWindow::buttonAt(int32_t x, int32_t y) const {
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const Box& r = m_buttons[i].bounds;
@@ -361,14 +377,29 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             }
             return std::nullopt;
         }
-        // The owner hands the keyboard to the alert and gets it back: for
-        // the program it never left, and the game does not pause as it
-        // does when the player goes to another window.
-        if (event.window.windowID == m_ownerId &&
-            (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-             event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-             event.window.event == SDL_WINDOWEVENT_TAKE_FOCUS))
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+            // A click on the program's window gave it the keyboard (a
+            // window manager that knows nothing of modal windows): the
+            // alert takes it back, or Return and Escape would go nowhere.
+            takeKeyboard();
             return std::nullopt;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The owner hands the keyboard to the alert and gets it back:
+            // for the program it never left, and the game does not pause as
+            // it does when the player goes to another window.
+            if (event.window.windowID == m_ownerId) return std::nullopt;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // The desktop asks the program's window to close, which is the
+            // program's quit: the question is put away as for a quit the
+            // system asks, and the program then takes the request as ever.
+            m_heldBack.push_back(event);
+            return quitAnswer();
+        default:
+            break;
+        }
         // The pixels of the program's windows are all still there: an
         // uncovered part only needs them on screen again. (A window that has
         // never been drawn has nothing to show, and SDL says so harmlessly.)
@@ -391,7 +422,13 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             return std::nullopt;
         }
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.windowID == m_sdlId && event.button.button == SDL_BUTTON_LEFT) {
+        if (event.button.windowID != m_sdlId) {
+            // A press on the program's window, dropped: it is the alert
+            // that waits for the player.
+            takeKeyboard();
+            return std::nullopt;
+        }
+        if (event.button.button == SDL_BUTTON_LEFT) {
             m_pressed = buttonAt(event.button.x, event.button.y);
             m_pressedInside = m_pressed >= 0;
             if (m_pressed >= 0) {
@@ -451,10 +488,10 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
         return std::nullopt;
     case SDL_QUIT:
         // The system asks the program to end (a signal, the session
-        // closing): the question is put away as Escape would, and the
-        // program then takes the request as ever.
+        // closing): the question is put away, and the program then takes
+        // the request as ever.
         m_heldBack.push_back(event);
-        return m_escapeAnswer;
+        return quitAnswer();
     default:
         // The program's own events (its wake-ups among them), devices that
         // come and go: all wait.

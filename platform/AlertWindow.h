@@ -24,8 +24,10 @@ class FontFace;
 // right, the default one rightmost and marked. Return answers the default
 // button and Escape the cancel button (the only button when there is no
 // other); a click answers the button clicked; closing the window answers as
-// Escape does, and so does a quit that the system asks of the program
-// (which then quits as ever).
+// Escape does. A quit that the desktop asks of the program (a signal, the
+// session closing, the close box of the program's window) puts the alert
+// away the same way, or answers Quit where the alert asks whether to quit;
+// the program then takes the request as ever.
 //
 // It is modal as the desktop's message box is: show runs a loop of its own
 // on the main task until the player answers, and nothing else of the
@@ -37,8 +39,9 @@ class FontFace;
 // exposed window is shown again at once from the pixels it already has, so
 // the game's window keeps its picture on screen.
 //
-// The alert takes the keyboard while it is up and gives it back when it
-// closes, to the program's window the player works in (which sees nothing
+// The alert takes the keyboard while it is up, as the window manager's
+// modal dialog of the program's window, and takes it back from that window
+// should a click give it there; it gives it back when it closes, to the program's window the player works in (which sees nothing
 // of the handing over: it is not made inactive), or, where the program has
 // no window, to whatever window of the desktop had it.
 class AlertWindow {
@@ -88,6 +91,8 @@ private:
     void present();
     std::optional<AlertButton> run();
     std::optional<AlertButton> take(const SDL_Event& event);
+    AlertButton quitAnswer() const;
+    void takeKeyboard();
     int buttonAt(int32_t x, int32_t y) const;
 
     SDL_Window* m_sdl = nullptr;
@@ -101,6 +106,7 @@ private:
     std::vector<Line> m_lines;
     std::vector<Button> m_buttons;
     Box m_textBounds{0, 0, 0, 0};
+    AlertButtons m_buttonsAsked = AlertButtons::Ok;
     AlertButton m_escapeAnswer = AlertButton::Default;
     // The button Return presses, drawn as the default one.
     AlertButton m_returnAnswer = AlertButton::Default;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,8 @@ std::array<std::deque<PostedEvent>, 3>& gPosted = *new std::array<std::deque<Pos
 // does not fill SDL's queue with wake-ups.
 std::atomic<uint32_t> gWakeType{0};
 std::atomic<bool> gWakePending{false};
+// Held shared by each wake-up on its way, exclusively while a window goes.
+std::shared_mutex& gWakeSending = *new std::shared_mutex;
 
 std::atomic<bool> gQuit{false};
 
@@ -238,8 +241,14 @@ void EventLoop::wake() {
         return;
     SDL_Event event{};
     event.type = type;
+    std::shared_lock<std::shared_mutex> sending(gWakeSending);
     if (SDL_PushEvent(&event) != 1)
         gWakePending.store(false, std::memory_order_release);
+}
+
+void EventLoop::withNoWakeUpSent(const std::function<void()>& fn) {
+    std::unique_lock<std::shared_mutex> noneSent(gWakeSending);
+    fn();
 }
 
 void EventLoop::run() {

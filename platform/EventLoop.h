@@ -81,6 +81,11 @@ public:
 
     // Makes a sleeping loop look at its queues again.
     static void wake();
+
+    // Runs fn while no thread is inside wake(): SDL addresses a wake-up to
+    // one of the program's windows, which must not go meanwhile (see
+    // GoneWindows). Main task.
+    static void withNoWakeUpSent(const std::function<void()>& fn);
 };
 
 } // namespace platform

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/EventTranslator.h"
+#include "platform/GoneWindows.h"
 #include "platform/MainTask.h"
+#include "platform/WindowManagerHints.h"
 #include "platform/Windows1252.h"
 
 #include <SDL.h>
@@ -205,6 +207,7 @@ void Window::ensureVideo() {
         return;
     }
     gVideoReady = true;
+    GoneWindows::watchXErrors();
     // The program composes every frame in software and hands over only the
     // changed rectangles. On X11, SDL would by default carry the window's
     // pixels through an OpenGL texture instead, which uploads the whole
@@ -276,7 +279,7 @@ Window::~Window() {
                                 [sdl, shadow, id] {
                                     forget(id);
                                     SDL_FreeSurface(shadow);
-                                    SDL_DestroyWindow(sdl);
+                                    GoneWindows::destroy(sdl);
                                 }},
                     EventPriority::High);
 }
@@ -308,7 +311,7 @@ void Window::destroyNative() {
     forget(m_sdlId);
     SDL_FreeSurface(m_shadow);
     m_shadow = nullptr;
-    SDL_DestroyWindow(m_sdl);
+    GoneWindows::destroy(m_sdl);
     m_sdl = nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_visible = false;
@@ -363,6 +366,7 @@ void Window::request(std::function<void(Window&)> fn) {
 
 void Window::show() {
     request([](Window& w) {
+        w.m_shownOnce = true;
         SDL_ShowWindow(w.m_sdl);
         // A window comes up in front of the others, the one the player
         // works in.
@@ -437,9 +441,19 @@ void Window::setPosition(int32_t x, int32_t y) {
 void Window::centre() {
     request([](Window& w) {
         const Size s = w.size();
-        const Box at = centredBounds(s.width, s.height, usableScreenBounds(), w.frameWidths());
-        SDL_SetWindowPosition(w.m_sdl, at.left, at.top);
-        w.refreshBounds();
+        const Box frame = w.frameWidths();
+        const Box at = centredBounds(s.width, s.height, usableScreenBounds(), frame);
+        if (w.m_shownOnce) {
+            SDL_SetWindowPosition(w.m_sdl, at.left, at.top);
+            w.refreshBounds();
+            return;
+        }
+        // Before the window manager frames a window it takes the place
+        // asked for as the frame's, and SDL, knowing no frame yet, asks for
+        // the content's.
+        SDL_SetWindowPosition(w.m_sdl, at.left - frame.left, at.top - frame.top);
+        std::lock_guard<std::mutex> lock(w.m_mutex);
+        w.m_bounds = at;
     });
 }
 
@@ -588,6 +602,16 @@ std::string Window::title() const {
 }
 
 Box Window::frameWidths() const {
+    if (isMainThread() && m_sdl && !m_shownOnce) {
+        if (!m_frameAsked) {
+            m_frameAsked = true;
+            m_frameToCome = WindowManagerHints::frameToCome(m_sdl);
+        }
+        const Box frame = m_frameToCome.value_or(Box{0, 0, 0, 0});
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frame = frame;
+        return frame;
+    }
     if (isMainThread() && m_sdl) {
         int top = 0;
         int left = 0;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -180,8 +181,9 @@ public:
     bool isCollapsed() const;
     std::string title() const;
     // The thickness of the desktop's frame on each side of the content, as
-    // far as the desktop tells; zeros when it does not (a hidden window, no
-    // window manager). Main task; elsewhere the last value read there.
+    // far as the desktop tells; zeros when it does not (no window manager).
+    // For a window not yet shown, the frame the window manager says it will
+    // give it. Main task; elsewhere the last value read there.
     Box frameWidths() const;
 
     // --- Drawing -----------------------------------------------------------------
@@ -256,6 +258,13 @@ private:
         Size startSize{0, 0};
         Size minimum{1, 1};
     } m_resize;
+
+    // Whether the window has been shown: until then the desktop has not
+    // framed it, and the frame is the one it said it would give, asked
+    // once.
+    bool m_shownOnce = false;
+    mutable std::optional<Box> m_frameToCome;
+    mutable bool m_frameAsked = false;
 
     std::atomic<bool> m_closed{false};
     ControlList m_controls;

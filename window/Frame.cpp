@@ -10,6 +10,7 @@
 #include "window/Event.h"
 #include "window/Graphics.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace window {
@@ -97,8 +98,9 @@ bool Frame::create(Component*, const util::RectangleNM& r) {
         const platform::Window::Size s =
             platform::Window::fitToScreen(width, height, platform::Window::usableScreenBounds(),
                                           window->frameWidths(), m_modeWidth, m_modeHeight);
-        width = s.width;
-        height = s.height;
+        // However small the screen, the layouts keep their mode size.
+        width = std::max(s.width, std::min(width, m_modeWidth));
+        height = std::max(s.height, std::min(height, m_modeHeight));
         window->setSize(width, height);
     }
     // The layouts hold down to the mode size, where the grip's resize

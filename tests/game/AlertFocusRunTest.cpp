@@ -33,6 +33,9 @@ constexpr int kNotBound = 77;
 // How long the player waits for what should come at once before giving up
 // (the run then fails): a bound on a fault, generous for a busy machine.
 constexpr double kPatience = 60;
+// How long the player waits for what may not come: the keyboard back at the
+// alert after a click elsewhere.
+constexpr double kShortPatience = 10;
 
 int runBounded(const std::function<int()>& body) {
     return runAsProgram([&] {
@@ -41,7 +44,12 @@ int runBounded(const std::function<int()>& body) {
     });
 }
 
-enum class Answer { Click, Return, Escape };
+// What the player does with the alert up: answers it (a click on its
+// button, Return, Escape), clicks the game's window behind it first (its
+// middle, and under a window manager its title bar) and then answers with
+// Escape, or asks the program to quit as the desktop does (the game's close
+// box, a logout's SIGTERM).
+enum class Answer { Click, Return, Escape, ClickTheGameThenEscape, CloseTheGame, Terminate };
 
 // Where the program's own alert window has its buttons, as its watcher
 // reports them, for the player to click; empty while no alert is up.
@@ -54,6 +62,30 @@ struct AlertButtons {
 // The game's window, which the alert is not, though of the same title;
 // 0 while the game has none.
 std::atomic<unsigned long> gGameWindow{0};
+
+void closeLikeAWindowManager(Desktop& x, ::Window w) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(x.display(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display(), w, False, NoEventMask, &event);
+    XSync(x.display(), False);
+}
+
+// The game's close box: the window manager's, where one runs, asked as
+// a pager asks it.
+void closeTheGame(Desktop& x) {
+    const ::Window game = gGameWindow;
+    if (x.topOf(game) != game) {
+        const std::string command = "wmctrl -i -c " + std::to_string(game) + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) return;
+    }
+    closeLikeAWindowManager(x, game);
+}
 
 // The player, on a thread of their own: waits for the alert of process pid
 // titled caption to come up with the keyboard, then answers it. An alert
@@ -106,6 +138,29 @@ private:
             } else {
                 m_trouble = "the alert is not the program's own: no button to click";
             }
+        } else if (answer == Answer::ClickTheGameThenEscape) {
+            const ::Window game = gGameWindow;
+            const xdesktop::Place window = x.placeOf(game);
+            std::vector<std::pair<int, int>> clicks = {
+                {window.x + window.width / 2, window.y + window.height / 2}};
+            // A title bar, where a window manager framed the window.
+            if (x.topOf(game) != game) clicks.emplace_back(window.x + window.width / 3, window.y + 6);
+            for (auto [cx, cy] : clicks) {
+                x.click(cx, cy);
+                // The keyboard may pass by the game's window on its way back:
+                // the player looks again before typing.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (!xdesktop::waitUntil([&] { return x.hasFocus(*alert); }, kShortPatience)) {
+                    m_trouble = "after a click on the game's window the alert has not the "
+                                "keyboard (it is on window " + std::to_string(x.focus()) + ")";
+                    break;
+                }
+            }
+            x.key(XK_Escape);
+        } else if (answer == Answer::CloseTheGame) {
+            closeTheGame(x);
+        } else if (answer == Answer::Terminate) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
         } else {
             x.key(answer == Answer::Return ? XK_Return : XK_Escape);
         }
@@ -125,19 +180,6 @@ private:
             const long of = x.pidOf(w);
             return w != gGameWindow && (of == pid || of == -1) && x.titleOf(w) == caption;
         });
-    }
-
-    static void closeLikeAWindowManager(Desktop& x, ::Window w) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = w;
-        event.xclient.message_type = XInternAtom(x.display(), "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] =
-            static_cast<long>(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x.display(), w, False, NoEventMask, &event);
-        XSync(x.display(), False);
     }
 
     std::atomic<bool> m_done{false};
@@ -278,22 +320,23 @@ TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) 
     EXPECT_EQ(code, 0);
 }
 
-// The question asked when quitting cannot save the table: Escape keeps the
-// game, which is at the table as it was, playing, not paused, and a click
-// picks up a piece.
-TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
-    Surroundings place;
+// A run of the game with a puzzle on the table that cannot be saved (its
+// settings folder made read-only after a first run wrote it), the game's
+// window with the keyboard: what body answers is the run's exit code. The
+// exit code kNotBound tells that the folder could not be made read-only.
+using TableRun = std::function<int(Checks&, Game&, Desktop&, ::Window)>;
+int runWithATableThatCannotBeSaved(Surroundings& place, const TableRun& body) {
     place.addPuzzle("Animals", "cat.jig", "Cat");
-    ASSERT_EQ(runBounded([&] {
-                  place.enter();
-                  Game game;
-                  return game.frame && game.ready() ? game.quit() : 1;
-              }),
-              0);
+    if (runBounded([&] {
+            place.enter();
+            Game game;
+            return game.frame && game.ready() ? game.quit() : 1;
+        }) != 0)
+        return 1;
     const fs::path folder = place.preferences().parent_path();
     testsupport::ReadOnlyFolder readOnlyConfig(place.config.string());
     testsupport::ReadOnlyFolder readOnlyFolder(folder.string());
-    const int code = runBounded([&] {
+    return runBounded([&] {
         testsupport::ReadOnlyFolder::dropOverride();
         const std::string probe = (folder / ".probe").string();
         if (const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); fd >= 0) {
@@ -309,6 +352,36 @@ TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
         const ::Window w = xWindowOf(game);
         giveTheKeyboard(check, x, w);
         if (!check.that(game.startPuzzle(0, false), "a puzzle starts")) return endRun(check, game);
+        return body(check, game, x, w);
+    });
+}
+
+// The desktop's quit key, pressed on the X server.
+void pressCtrlQ(Desktop& x) {
+    const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
+    XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
+    x.key(XK_q);
+    XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
+    XSync(x.display(), False);
+}
+
+// Whether the run kept the game and its table: not quitting, playing.
+void checkTheGamePlaysOn(Checks& check, Game& game) {
+    game.pump(0.5);
+    JigsawCanvas* canvas = game.canvas();
+    check.that(!game.frame->isQuitting() && !canvas->isStopped(), "Cancel keeps the game");
+    check.that(canvas->state() == JigsawCanvas::StatePlaying,
+               "at the table, playing, not paused: state " +
+                   std::to_string(static_cast<int>(canvas->state())));
+}
+
+// The question asked when quitting cannot save the table: Escape keeps the
+// game, which is at the table as it was, playing, not paused, and a click
+// picks up a piece.
+TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
+    Surroundings place;
+    const int code = runWithATableThatCannotBeSaved(place, [&](Checks& check, Game& game,
+                                                               Desktop& x, ::Window w) {
         JigsawCanvas* canvas = game.canvas();
         const auto table = [&] {
             return game.read([&] {
@@ -321,24 +394,14 @@ TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
             });
         };
         const std::string before = table();
-
-        // The desktop's quit key, pressed on the X server.
         {
             Player player(::getpid(), "Quit without saving the puzzle?", Answer::Escape);
-            const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
-            XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
-            x.key(XK_q);
-            XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
-            XSync(x.display(), False);
+            pressCtrlQ(x);
             check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
             const std::string trouble = player.trouble();
             check.that(trouble.empty(), trouble);
         }
-        game.pump(0.5);
-        check.that(!game.frame->isQuitting() && !canvas->isStopped(), "Cancel keeps the game");
-        check.that(canvas->state() == JigsawCanvas::StatePlaying,
-                   "at the table, playing, not paused: state " +
-                       std::to_string(static_cast<int>(canvas->state())));
+        checkTheGamePlaysOn(check, game);
         check.that(table() == before, "with the puzzle as it was");
         checkTheGameHasTheKeyboard(check, game, x, w);
 
@@ -364,6 +427,62 @@ TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
     });
     if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
     EXPECT_EQ(code, 0);
+}
+
+// With the quit question up, a click on the game's window behind it (and
+// under a window manager on its title bar) leaves the keyboard with the
+// question, which Escape then answers.
+TEST_P(AlertFocusRun, AClickOnTheGameBehindTheQuestionLeavesItTheKeyboard) {
+    Surroundings place;
+    const int code = runWithATableThatCannotBeSaved(place, [&](Checks& check, Game& game,
+                                                               Desktop& x, ::Window w) {
+        {
+            Player player(::getpid(), "Quit without saving the puzzle?",
+                          Answer::ClickTheGameThenEscape);
+            pressCtrlQ(x);
+            check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+            const std::string trouble = player.trouble();
+            check.that(trouble.empty(), trouble);
+        }
+        checkTheGamePlaysOn(check, game);
+        checkTheGameHasTheKeyboard(check, game, x, w);
+        return endRun(check, game);
+    });
+    if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
+    EXPECT_EQ(code, 0);
+}
+
+// The desktop asks the game to quit (its close box, a logout's SIGTERM) and
+// the table cannot be saved: the game asks whether to quit all the same.
+// The desktop asking again while the question is up is the answer: the
+// game ends, with 0, saving nothing.
+TEST_P(AlertFocusRun, TheDesktopAskingAgainAnswersTheQuitQuestion) {
+    for (const Answer quit : {Answer::CloseTheGame, Answer::Terminate}) {
+        SCOPED_TRACE(quit == Answer::CloseTheGame ? "the close box" : "SIGTERM");
+        Surroundings place;
+        const int code = runWithATableThatCannotBeSaved(place, [&](Checks& check, Game& game,
+                                                                   Desktop& x, ::Window) {
+            const std::string before = readFile(place.preferences());
+            Player player(::getpid(), "Quit without saving the puzzle?", quit);
+            if (quit == Answer::CloseTheGame)
+                closeTheGame(x);
+            else
+                ::kill(::getpid(), SIGTERM);
+            check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+            const std::string trouble = player.trouble();
+            check.that(trouble.empty(), trouble);
+            // Asked once, the game ends as it was told.
+            if (!check.that(Game::waitFor([&] { return platform::EventLoop::quitRequested(); },
+                                          kPatience),
+                            "the game ends"))
+                return endRun(check, game);
+            platform::EventLoop::run();
+            check.that(readFile(place.preferences()) == before, "nothing is saved");
+            return check.failures + game.frame->exitCode();
+        });
+        if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
+        EXPECT_EQ(code, 0);
+    }
 }
 
 // A second copy of the game says that one already runs; once that alert is
@@ -407,6 +526,78 @@ TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
         return endRun(check, game);
     });
     EXPECT_EQ(code, 0);
+}
+
+// The real program, as a player meets it again and again: the damaged
+// settings' alert answered with Return, then Ctrl+Q at once or a little
+// later, while the splash is up or the gallery comes. SDL's wake-ups to the
+// closed alert may reach the X server after it is gone: each run ends with
+// 0, no X error, the normal end recorded.
+TEST_P(AlertFocusRun, TheRealProgramAnsweredAndQuitAtOnceEndsCleanlyRunAfterRun) {
+    constexpr int kRuns = 10;
+    for (int run = 0; run < kRuns; ++run) {
+        // From a fifth of a second to two seconds after the answer.
+        const double quitAfter = 0.2 + 1.8 * run / (kRuns - 1);
+        SCOPED_TRACE("Ctrl+Q " + std::to_string(quitAfter) + " s after the answer");
+        Surroundings place;
+        place.addPuzzle("Animals", "cat.jig", "Cat");
+        writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
+        const fs::path errors = place.root / "errors.txt";
+        std::string trouble;
+        const int code = runBounded([&] {
+            place.enter();
+            Desktop x;
+            if (!x.open()) return 2;
+            const char* other = std::getenv("PELMAROO_PROGRAM");
+            std::string program = other && *other ? other : PELMAROO_PROGRAM;
+            char* argv[] = {program.data(), nullptr};
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&files, 2, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            pid_t game = 0;
+            const bool started =
+                posix_spawn(&game, program.c_str(), &files, nullptr, argv, environ) == 0;
+            posix_spawn_file_actions_destroy(&files);
+            if (!started) return 3;
+            // The alert: the program's small window that has the keyboard.
+            const bool up = xdesktop::waitUntil(
+                [&] {
+                    const ::Window f = x.focus();
+                    if (f == 0 || f == PointerRoot || x.pidOf(f) != game) return false;
+                    const xdesktop::Place p = x.placeOf(f);
+                    return p.width > 0 && p.width < 640;
+                },
+                kPatience);
+            if (up) {
+                x.key(XK_Return);
+                std::this_thread::sleep_for(std::chrono::duration<double>(quitAfter));
+                const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
+                XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
+                x.key(XK_q);
+                XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
+                XSync(x.display(), False);
+            }
+            int status = 0;
+            const bool ended = xdesktop::waitUntil(
+                [&] { return ::waitpid(game, &status, WNOHANG) == game; }, kPatience);
+            if (!ended) {
+                ::kill(game, SIGKILL);
+                ::waitpid(game, &status, 0);
+            }
+            if (!up) return 4;
+            if (!ended) return 5;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        });
+        const std::string said = readFile(errors);
+        EXPECT_EQ(code, 0) << "(2: no display, 3: no start, 4: no alert with the keyboard, 5: "
+                              "no end after Ctrl+Q)\n"
+                           << said;
+        EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
+        EXPECT_EQ(storedInt(readFile(place.preferences()), "NORMALEXIT", 0), 1);
+        if (HasFailure()) break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AlertFocusRun,

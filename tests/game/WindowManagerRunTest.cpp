@@ -9,16 +9,19 @@
 #include "GameDriver.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -117,6 +120,40 @@ public:
     Seen& operator=(const Seen&) = delete;
 
     bool found() const { return m_x && m_window; }
+    ::Display* display() const { return m_x; }
+
+    // Where the window's frame (its ancestor just below the root) lies.
+    struct Place {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Place frame() const {
+        ::Window w = m_window;
+        for (;;) {
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_x, w, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == 0 || parent == root) break;
+            w = parent;
+        }
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_x, w, &a)) return {};
+        return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    }
+
+    // Where a point of the window is on the screen.
+    std::pair<int, int> onScreen(int x, int y) const {
+        int sx = 0;
+        int sy = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_x, m_window, DefaultRootWindow(m_x), x, y, &sx, &sy, &child);
+        return {sx, sy};
+    }
     std::string id() const { return std::to_string(m_window); }
 
     platform::Window::Size size() const {
@@ -223,6 +260,101 @@ TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
                             change.what + ": the window's far corner does not show the game"))
                 break;
         }
+        return check.failures + game.quit();
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// The whole screen as the player sees it, into the folder
+// PELMAROO_SCREENSHOTS names, as <name>.png; nothing without one.
+void writeScreen(::Display* x, const std::string& name) {
+    const char* folder = std::getenv("PELMAROO_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    const int w = DisplayWidth(x, DefaultScreen(x));
+    const int h = DisplayHeight(x, DefaultScreen(x));
+    XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image) return;
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(w) * h);
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+            pixels.push_back(0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) &
+                                            0xFFFFFFu));
+    XDestroyImage(image);
+    const fs::path path = fs::path(folder) / (name + ".png");
+    fs::create_directories(path.parent_path());
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(w);
+    png.height = static_cast<png_uint_32>(h);
+    png.format = PNG_FORMAT_BGRA;
+    png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr);
+}
+
+// The window the game opens on a small screen under a window manager (the
+// GameOnXvfb.FirstWindow tests: 1024 x 768, 1366 x 768 and 800 x 600): its
+// frame, title bar and all, lies wholly on the screen, and so do the
+// gallery's buttons at the bottom of the window.
+TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
+    for (const char* tool : {"openbox", "wmctrl"})
+        ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
+    Surroundings place;
+    WindowManager manager(place.root / "openbox");
+    ASSERT_TRUE(manager.ready()) << "openbox does not manage the display";
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+
+    const int code = runAsProgram([&] {
+        place.enter();
+        Checks check;
+        Game game;
+        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+        platform::Window& window = *game.window();
+        Seen seen(window);
+        if (!check.that(seen.found(), "the window is on the X server")) return 1;
+        ::Display* x = seen.display();
+        const int screenW = DisplayWidth(x, DefaultScreen(x));
+        const int screenH = DisplayHeight(x, DefaultScreen(x));
+        const std::string screen = std::to_string(screenW) + " x " + std::to_string(screenH);
+        game.settle();
+        const Seen::Place frame = seen.frame();
+        check.that(frame.width > 0 && frame.x >= 0 && frame.y >= 0 &&
+                       frame.x + frame.width <= screenW && frame.y + frame.height <= screenH,
+                   "the frame lies at " + std::to_string(frame.x) + "," +
+                       std::to_string(frame.y) + ", " + std::to_string(frame.width) + " x " +
+                       std::to_string(frame.height) + " on a screen of " + screen);
+        const platform::Window::Size size = seen.size();
+        check.that(size.width >= 640 && size.height >= 480,
+                   "the window is " + std::to_string(size.width) + " x " +
+                       std::to_string(size.height) + ", no smaller than the game's 640 x 480");
+        jigsaw::GallerySprite* gallery = game.canvas()->gallery();
+        using Button = jigsaw::GallerySprite::Button;
+        for (Button b : {Button::Link1, Button::Link2, Button::Link3, Button::MorePuzzles,
+                         Button::Quit}) {
+            const std::optional<util::RectangleNM> at = game.read([&] {
+                sprite::ButtonSprite* button = gallery->getButton(b);
+                std::optional<util::RectangleNM> r;
+                if (button && button->visible()) {
+                    r = *button->getBounding();
+                    r->x += gallery->getX();
+                    r->y += gallery->getY();
+                }
+                return r;
+            });
+            if (!at) continue;
+            const auto [left, top] = seen.onScreen(at->x, at->y);
+            const std::string where = "a gallery button lies at " + std::to_string(left) + "," +
+                                      std::to_string(top) + ", " + std::to_string(at->width) +
+                                      " x " + std::to_string(at->height);
+            check.that(at->x >= 0 && at->y >= 0 && at->x + at->width <= size.width &&
+                           at->y + at->height <= size.height,
+                       where + ", outside the window of " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height));
+            check.that(left >= 0 && top >= 0 && left + at->width <= screenW &&
+                           top + at->height <= screenH,
+                       where + ", off the screen of " + screen);
+        }
+        writeScreen(x, "managed-" + std::to_string(screenW) + "x" + std::to_string(screenH) +
+                           "/gallery");
         return check.failures + game.quit();
     });
     EXPECT_EQ(code, 0);

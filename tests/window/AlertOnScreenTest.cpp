@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -344,10 +345,10 @@ TEST(AlertOnScreen, EveryAlertOfTheGameLiesWhollyOnTheScreenWithItsWholeText) {
     }
 }
 
-// A quit that the desktop asks of the program (a logout's SIGTERM) while an
-// alert is up puts the alert away as Escape would, and stays for the
-// program to take as it takes any quit.
-TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
+// A quit that the desktop asks of the program (a logout's SIGTERM) while the
+// game asks whether to quit is the answer, and stays for the program to
+// take as it takes any quit.
+TEST(AlertOnScreen, AQuitFromTheDesktopAnswersTheQuitQuestionAndStaysForTheProgram) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
     const std::string caption = "Quit without saving the puzzle?";
     std::atomic<bool> answered{false};
@@ -363,8 +364,78 @@ TEST(AlertOnScreen, AQuitFromTheDesktopPutsTheAlertAwayAndStaysForTheProgram) {
     answered = true;
     player.join();
     EXPECT_EQ(seen.trouble, "");
-    EXPECT_EQ(answer, kMessageBoxCancel);
+    EXPECT_EQ(answer, kMessageBoxDefault) << "Quit";
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// SDL wakes a waiting loop with an X event sent to one of the program's
+// windows on an X connection of its own: while an alert is up, to the
+// alert, from the threads that queue events and from the main task itself
+// as it takes in the desktop's close request. A busy X server may carry out
+// such a wake-up after the alert's window is gone, which the program's own
+// connection holds the server for here (a grab, from the close request to
+// the alert's end): the error the server then sends about the closed window
+// must not end this process, which the wake-ups that follow would see.
+TEST(AlertOnScreen, AlertsComeAndGoWhileOtherThreadsWakeTheProgram) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    constexpr int kAlerts = 40;
+    const Uint32 busy = SDL_RegisterEvents(1);
+    ASSERT_NE(busy, static_cast<Uint32>(-1));
+    std::atomic<bool> stop{false};
+    // As the render and input threads queue their work.
+    std::vector<std::thread> wakers;
+    for (int i = 0; i < 2; ++i)
+        wakers.emplace_back([&] {
+            while (!stop) {
+                SDL_Event e{};
+                e.type = busy;
+                SDL_PushEvent(&e);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+    // The close request comes while the alert waits for the desktop, from
+    // a thread of the desktop's, on the program's connection that holds the
+    // server.
+    ::Display* held = nullptr;
+    std::thread closer;
+    platform::AlertWindow::setWatcher([&](platform::AlertWindow& alert) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(SDL_GetWindowFromID(alert.sdlId()), &info) ||
+            info.subsystem != SDL_SYSWM_X11)
+            return;
+        held = info.info.x11.display;
+        XGrabServer(held);
+        XFlush(held);
+        closer = std::thread([x = held, w = info.info.x11.window] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            closeLikeAWindowManager(x, w);
+        });
+    });
+    int answered = 0;
+    for (int i = 0; i < kAlerts; ++i) {
+        answered += MessageBox(nullptr, "Quit anyway?", "Pelmaroo", kMessageBoxOkCancel) ==
+                    kMessageBoxCancel;
+        if (closer.joinable()) closer.join();
+        if (held) {
+            XUngrabServer(held);
+            XFlush(held);
+        }
+        SDL_FlushEvent(busy);
+    }
+    platform::AlertWindow::setWatcher(nullptr);
+    // What the X server has to say of the alerts comes back with the
+    // wake-ups sent next, to a window that stays.
+    SDL_Window* stays = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_HIDDEN);
+    SDL_Event e;
+    for (int i = 0; i < 20; ++i)
+        SDL_WaitEventTimeout(&e, 20);
+    stop = true;
+    for (std::thread& t : wakers)
+        t.join();
+    SDL_DestroyWindow(stays);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_EQ(answered, kAlerts) << "each alert closed by the desktop answers Cancel";
 }

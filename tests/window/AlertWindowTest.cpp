@@ -434,21 +434,61 @@ TEST_F(AlertWindowTest, TheProgramsEventsWaitAndItsInputIsDropped) {
     EXPECT_EQ(droppedInput, 0);
 }
 
-// A quit that the system asks of the program (a signal, the session
-// closing) is not kept waiting by an open question: the alert answers as
-// Escape does, and the request stays for the program.
-TEST_F(AlertWindowTest, ASystemQuitPutsTheQuestionAwayAndStaysForTheProgram) {
-    const Shown shown = showAlert(
-        {"Pelmaroo", "Quit anyway?", AlertButtons::YesNo}, [](const AlertWindow&) {},
-        [](const AlertWindow&) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            return std::vector<SDL_Event>{quit};
-        });
-    EXPECT_FALSE(shown.timedOut);
-    EXPECT_EQ(shown.answer, AlertButton::Cancel);
-    SDL_PumpEvents();
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+// A quit that the desktop asks of the program (a signal, the session
+// closing, the close box of the program's window) is not kept waiting by an
+// open question: the alert is put away as Escape would, or answered Quit
+// where it asks whether to quit, and the request stays for the program.
+TEST_F(AlertWindowTest, AQuitFromTheDesktopPutsTheQuestionAwayAndStaysForTheProgram) {
+    const uint32_t programsWindow = 4242;
+    const auto systemQuit = [](const AlertWindow&) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        return std::vector<SDL_Event>{quit};
+    };
+    const auto closeBox = [&](const AlertWindow&) {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.windowID = programsWindow;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        return std::vector<SDL_Event>{close};
+    };
+    struct Case {
+        const char* name;
+        AlertButtons buttons;
+        bool closeBoxOfTheProgram;
+        AlertButton expected;
+    };
+    const Case cases[] = {
+        {"a signal, a question", AlertButtons::YesNo, false, AlertButton::Cancel},
+        {"a signal, OK alone", AlertButtons::Ok, false, AlertButton::Default},
+        {"a signal, whether to quit", AlertButtons::QuitCancel, false, AlertButton::Default},
+        {"the close box, a question", AlertButtons::OkCancel, true, AlertButton::Cancel},
+        {"the close box, OK alone", AlertButtons::Ok, true, AlertButton::Default},
+        {"the close box, whether to quit", AlertButtons::QuitCancel, true, AlertButton::Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shown shown =
+            c.closeBoxOfTheProgram
+                ? showAlert({"Pelmaroo", "Quit anyway?", c.buttons}, [](const AlertWindow&) {},
+                            closeBox)
+                : showAlert({"Pelmaroo", "Quit anyway?", c.buttons}, [](const AlertWindow&) {},
+                            systemQuit);
+        EXPECT_FALSE(shown.timedOut);
+        EXPECT_EQ(shown.answer, c.expected);
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (c.closeBoxOfTheProgram) {
+            int closes = 0;
+            while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+                closes += e.window.windowID == programsWindow &&
+                          e.window.event == SDL_WINDOWEVENT_CLOSE;
+            EXPECT_EQ(closes, 1) << "the close request stays for the program";
+        } else {
+            EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
 }
 
 // Where a display can be seen, an alert that the desktop cannot show comes

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+struct SDL_Window;
+
+namespace platform {
+
+// Destroys the program's SDL windows so that nothing of the program is
+// still addressed to one once it is gone, and keeps the X server's late
+// word about such a window from ending the program.
+//
+// SDL wakes a sleeping event loop by sending an X event to one of the
+// program's windows, on an X connection of its own, from whichever thread
+// queues an event (the main task too, while it takes the desktop's events
+// in). The X server may carry out such a wake-up after the window's
+// destruction, which goes on the main connection, and answers it with an
+// error that Xlib's default handler ends the program for, whenever that
+// connection is next used. The program's X error handler here lets errors
+// about windows of its own that it has destroyed pass, and hands every
+// other error to the handler that was in place.
+class GoneWindows {
+public:
+    // Destroys the window: while no other thread of the program is sending
+    // a wake-up (which may be on its way to this very window), noting it
+    // as gone first. Main task.
+    static void destroy(SDL_Window* sdl);
+
+    // Puts the program's X error handler in place over the one SDL set;
+    // once only, once SDL's video runs. Main task.
+    static void watchXErrors();
+
+    // Whether the X window of that number was one of the program's and has
+    // been destroyed. Any thread.
+    static bool isGone(unsigned long xWindow);
+};
+
+} // namespace platform

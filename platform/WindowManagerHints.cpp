@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "platform/WindowManagerHints.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The window manager answers the question about the frame at once; a bound
+// on one that never does.
+constexpr int kFrameAsks = 50;
+constexpr auto kFrameAskPause = std::chrono::milliseconds(10);
+
+struct XWindow {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    explicit operator bool() const { return display && window; }
+};
+
+XWindow xWindowOf(SDL_Window* sdl) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+Atom atom(::Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+int ignoreError(::Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The 32-bit items of a property (atoms, windows, numbers); empty where
+// the window has none or is gone, which X answers with an error that must
+// not end the program.
+std::vector<unsigned long> itemsOf(::Display* display, ::Window window, Atom property,
+                                   Atom type) {
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(ignoreError);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        items.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return items;
+}
+
+// A window manager runs that says it answers the question about the frame.
+// Its mark on the root window names a window of its own that bears the
+// same mark; a mark left by one that has gone names nothing.
+bool answersFrameQuestions(::Display* display) {
+    const ::Window root = DefaultRootWindow(display);
+    const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<unsigned long> own = itemsOf(display, root, check, XA_WINDOW);
+    if (own.size() != 1) return false;
+    const std::vector<unsigned long> again = itemsOf(display, own[0], check, XA_WINDOW);
+    if (again.size() != 1 || again[0] != own[0]) return false;
+    const Atom question = atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+    for (unsigned long supported : itemsOf(display, root, atom(display, "_NET_SUPPORTED"), XA_ATOM))
+        if (supported == question) return true;
+    return false;
+}
+
+} // namespace
+
+void WindowManagerHints::markAsModalDialog(SDL_Window* dialog, SDL_Window* owner) {
+    const XWindow x = xWindowOf(dialog);
+    if (!x) return;
+    const Atom type = atom(x.display, "_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(x.display, x.window, atom(x.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    if (owner) {
+        // Modal for its owner only, which SDL names as the window it is
+        // transient for.
+        SDL_SetWindowModalFor(dialog, owner);
+        const Atom modal = atom(x.display, "_NET_WM_STATE_MODAL");
+        XChangeProperty(x.display, x.window, atom(x.display, "_NET_WM_STATE"), XA_ATOM, 32,
+                        PropModeAppend, reinterpret_cast<const unsigned char*>(&modal), 1);
+    }
+    XFlush(x.display);
+}
+
+std::optional<Box> WindowManagerHints::frameToCome(SDL_Window* sdl) {
+    const XWindow x = xWindowOf(sdl);
+    if (!x || !answersFrameQuestions(x.display)) return std::nullopt;
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = x.window;
+    ask.xclient.message_type = atom(x.display, "_NET_REQUEST_FRAME_EXTENTS");
+    ask.xclient.format = 32;
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    XFlush(x.display);
+    const Atom extents = atom(x.display, "_NET_FRAME_EXTENTS");
+    for (int i = 0; i < kFrameAsks; ++i) {
+        // Left, right, top, bottom.
+        const std::vector<unsigned long> sides = itemsOf(x.display, x.window, extents, XA_CARDINAL);
+        if (sides.size() == 4)
+            return Box{static_cast<int32_t>(sides[0]), static_cast<int32_t>(sides[2]),
+                       static_cast<int32_t>(sides[1]), static_cast<int32_t>(sides[3])};
+        std::this_thread::sleep_for(kFrameAskPause);
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

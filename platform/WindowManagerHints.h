@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/Region.h"
+
+#include <optional>
+
+struct SDL_Window;
+
+namespace platform {
+
+// What the program tells the desktop's window manager of its windows, and
+// asks it, beyond what SDL does: on X through the window manager's own
+// properties (EWMH); elsewhere nothing, which is always safe. Main task.
+class WindowManagerHints {
+public:
+    // Marks a window not yet shown as a modal dialog of owner, so that the
+    // window manager keeps it above the owner and gives it the keyboard
+    // whenever the player clicks the owner.
+    static void markAsModalDialog(SDL_Window* dialog, SDL_Window* owner);
+
+    // The frame (thickness on each side, in Box's four fields) that the
+    // window manager will put around a window not yet shown, asked of it
+    // before the window comes on screen; nothing where no window manager
+    // runs or it does not say.
+    static std::optional<Box> frameToCome(SDL_Window* sdl);
+};
+
+} // namespace platform
