@@ -9,6 +9,7 @@
 
 #include "base/ReadOnlyFolder.h"
 #include "jigsaw/PieceSprite.h"
+#include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/ExitDialog.h"
 #include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
@@ -251,13 +252,32 @@ bool writeJpeg(const fs::path& path, int w, int h) {
     return std::fclose(file) == 0;
 }
 
+// Who packs a puzzle file: the build's jigpack, as a player adding a puzzle
+// would, or another tool, which stores any thumbnail it is given. jigpack
+// refuses a thumbnail larger than the gallery's box, but the gallery may
+// meet one all the same.
+enum class Packer { Jigpack, AnyTool };
+
 // Packs a puzzle of the given picture files into a category.
 bool packPuzzle(const Surroundings& place, const std::string& category, const std::string& file,
-                const fs::path& thumbnail, const fs::path& picture) {
+                const fs::path& thumbnail, const fs::path& picture, Packer packer) {
     const fs::path folder = place.resources / "Puzzles" / category;
     fs::create_directories(folder);
     fs::copy_file(fs::path(buildResources()) / "Puzzles" / "Landscapes" / "categoryName.png",
                   folder / "categoryName.png", fs::copy_options::skip_existing);
+    if (packer == Packer::AnyTool) {
+        jighandler::JigWriter writer;
+        writer.name = "Wide";
+        writer.packId = "test";
+        const std::string thumbnailBytes = readFile(thumbnail);
+        const std::string pictureBytes = readFile(picture);
+        writer.thumbnail.assign(thumbnailBytes.begin(), thumbnailBytes.end());
+        writer.picture.assign(pictureBytes.begin(), pictureBytes.end());
+        std::string error;
+        if (writer.write((folder / file).string(), error)) return true;
+        std::fprintf(stderr, "cannot pack %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
     const std::string command = "'" + jigpack() + "' --name 'Wide' --pack-id test --thumbnail '" +
                                 thumbnail.string() + "' --picture '" + picture.string() + "' '" +
                                 (folder / file).string() + "'";
@@ -274,11 +294,13 @@ TEST_P(HugePictureRun, IsFittedToTheTableAndPlays) {
     ASSERT_TRUE(writeJpeg(huge, 16384, 4000));
     ASSERT_LT(fs::file_size(huge), static_cast<uintmax_t>(jighandler::kMaxRecordLength));
     fs::path thumbnail = huge;
+    Packer packer = Packer::AnyTool;
     if (GetParam() == HugeParts::PictureOnly) {
         thumbnail = place.root / "thumbnail.jpg";
-        ASSERT_TRUE(writeJpeg(thumbnail, 128, 32));
+        ASSERT_TRUE(writeJpeg(thumbnail, 124, 30));
+        packer = Packer::Jigpack;
     }
-    ASSERT_TRUE(packPuzzle(place, "Wide", "wide.jig", thumbnail, huge));
+    ASSERT_TRUE(packPuzzle(place, "Wide", "wide.jig", thumbnail, huge, packer));
     // A page of them: the gallery holds every thumbnail of the category.
     const fs::path folder = place.resources / "Puzzles" / "Wide";
     for (const char* copy : {"wide-2.jig", "wide-3.jig", "wide-4.jig"})

@@ -135,6 +135,37 @@ Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int,
         JpegSettings{100, 0, progressive});
 }
 
+// A 1 x 1 JPEG whose block has detail. libjpeg fills a block past the
+// picture's edge with the edge pixel, so a 1 x 1 picture it writes has a
+// flat block that every scale decodes alike; other writers leave what they
+// like there. Written 8 x 8 in squares of two colours, then given a frame
+// of 1 x 1: the whole decode is the first square's colour, the block's
+// average another.
+Bytes detailedSinglePixelJpeg() {
+    Bytes bytes = encodeJpegRows(
+        8, 8, 3,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < 8; ++x) {
+                const bool first = (x < 4) == (y < 4);
+                row[x * 3] = first ? 20 : 230;
+                row[x * 3 + 1] = first ? 200 : 40;
+                row[x * 3 + 2] = first ? 160 : 90;
+            }
+        },
+        JpegSettings{90, 1, false});
+    // The frame header: FF C0, its length (2), the precision (1), then the
+    // height and width (2 each, big-endian).
+    for (size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            const unsigned char oneByOne[4] = {0, 1, 0, 1};
+            std::memcpy(&bytes[i + 5], oneByOne, sizeof oneByOne);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
 // A large picture of one colour.
 Bytes flatJpeg(int w, int h, int lumaSampling, bool progressive) {
     return encodeJpegRows(
@@ -292,6 +323,12 @@ TEST(PictureReduction, ReducesByTheLargestStepThatStillFillsTheBox) {
         // A photograph's size and the largest a picture may be.
         {4000, 3000, 8, 124, 92, 992, 736},
         {16384, 4096, 8, 124, 92, 992, 736},
+        // One pixel, or one row or column, is one at any step: it fits, so
+        // it is not reduced; longer than the box, the length is.
+        {1, 1, 1, 1, 1, 1, 1},
+        {1, 92, 1, 1, 92, 1, 92},
+        {1, 2000, 8, 1, 92, 1, 736},
+        {2000, 1, 8, 124, 1, 992, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
@@ -387,6 +424,12 @@ TEST(ReducedReaders, APictureThatFitsItsBoxIsTheWholePictureBitForBit) {
         {"JPEG, progressive", encodeJpeg(124, 92, 3, rgba, true)},
         {"JPEG, grey", encodeJpeg(100, 75, 1, rgba)},
         {"JPEG, taller than the box, cut", encodeJpeg(100, 150, 3, rgba)},
+        // A single pixel fits any box: it is never averaged with what its
+        // block or square holds beyond it.
+        {"JPEG, 1 x 1, its block with detail", detailedSinglePixelJpeg()},
+        {"PNG, 1 x 1, a colour under alpha 0",
+         pngPicture(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE,
+                    [](int, int, int c) { return c == 3 ? 0u : 0x40u * (c + 1); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,7 +14,8 @@
 //     --desktop-picture yes|no  whether the picture may become the desktop
 //                             picture (default: no)
 //     --version N             format version, 3 or more (default: 5)
-//     --thumbnail FILE        thumbnail picture, GIF, PNG or JPEG (required)
+//     --thumbnail FILE        thumbnail picture, GIF, PNG or JPEG, within
+//                             124 x 92 (required)
 //     --picture FILE          puzzle picture, GIF, PNG or JPEG (required)
 //
 // A manifest holds one "key = value" line per setting, with the option
@@ -23,13 +24,17 @@
 // folder. Options on the command line override the manifest. Texts are
 // UTF-8 and are stored as Windows Latin-1, which the game draws; a text
 // with a character outside Windows Latin-1 is an error. The pictures are
-// stored byte for byte, and each must decode.
+// stored byte for byte, and each must decode. The thumbnail must also be
+// one the gallery shows whole: within its box of 124 x 92, and read for
+// that box by the gallery's own reader, within the bounds that reader
+// keeps to.
 //
 // Errors go to standard error and the exit code is then 1; the output file
 // is only replaced by a complete one.
 
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/jighandler/JigWriter.h"
+#include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/Exception.h"
 #include "lang/TRelease.h"
 #include "platform/Windows1252.h"
@@ -96,21 +101,61 @@ bool readManifest(const std::string& path, std::map<std::string, std::string>& s
     return ok;
 }
 
-std::optional<std::vector<unsigned char>> readPicture(const std::string& what,
-                                                      const std::string& path) {
+// A picture's bytes and its size, whole.
+struct Picture {
+    std::vector<unsigned char> bytes;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<Picture> readPicture(const std::string& what, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail("cannot open the " + what + " " + path);
         return std::nullopt;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    Picture picture;
+    picture.bytes.assign(std::istreambuf_iterator<char>(in), {});
     lang::TRelease<window::Image> image(
-        new window::Image(bytes.data(), static_cast<int>(bytes.size())));
+        new window::Image(picture.bytes.data(), static_cast<int>(picture.bytes.size())));
     if (!image->valid()) {
         fail("the " + what + " " + path + " is not a GIF, PNG or JPEG picture that decodes");
         return std::nullopt;
     }
-    return bytes;
+    picture.width = image->getWidth();
+    picture.height = image->getHeight();
+    return picture;
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Whether the gallery shows the thumbnail whole. It reads a thumbnail only
+// for its box, within bounds on the cost that a whole decode does not
+// have: past them it shows the empty placeholder, and a thumbnail larger
+// than the box is reduced and cut to its top left part. Either is found
+// out here rather than by the player; the reader has said why it refused.
+bool shownWhole(const std::string& path, Picture& thumbnail) {
+    using jigsaw::ThumbnailSprite;
+    const std::string box = sizeText(ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight);
+    bool whole = true;
+    lang::TRelease<window::Image> shown(
+        new window::Image(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()),
+                          ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight));
+    if (!shown->valid()) {
+        fail("the thumbnail " + path + " is refused by the gallery's reader for its box of " + box +
+             " (for the reason above); the gallery would show the empty placeholder");
+        whole = false;
+    }
+    if (thumbnail.width > ThumbnailSprite::kBoxWidth ||
+        thumbnail.height > ThumbnailSprite::kBoxHeight) {
+        fail("the thumbnail " + path + " is " + sizeText(thumbnail.width, thumbnail.height) +
+             ", larger than the gallery's box of " + box +
+             ", which would show only its top left part");
+        whole = false;
+    }
+    return whole;
 }
 
 bool text(const std::map<std::string, std::string>& settings, const std::string& key,
@@ -200,10 +245,11 @@ int main(int argc, char** argv) {
                              "part of the picture unscrambled\n");
 
     auto thumbnail = readPicture("thumbnail", settings["thumbnail"]);
+    const bool thumbnailShown = thumbnail && shownWhole(settings["thumbnail"], *thumbnail);
     auto picture = readPicture("picture", settings["picture"]);
-    if (!thumbnail || !picture) return 1;
-    writer.thumbnail = std::move(*thumbnail);
-    writer.picture = std::move(*picture);
+    if (!thumbnailShown || !picture) return 1;
+    writer.thumbnail = std::move(thumbnail->bytes);
+    writer.picture = std::move(picture->bytes);
 
     std::string error;
     if (!writer.write(output, error)) {

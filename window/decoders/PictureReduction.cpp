@@ -19,7 +19,11 @@ PictureReduction::Extent PictureReduction::measure(int width, int height, int bo
     height = std::max(height, 0);
     Extent e{1, 0, 0, 0, 0};
     const bool boxed = boxWidth > 0 && boxHeight > 0;
-    if (boxed) {
+    // Where the picture fits, its own size is the one wanted, and a single
+    // pixel stays one at every step: a 1 x 1 picture would pass as reduced
+    // by 8 and come out as the average of a block it only fills a corner of.
+    const bool larger = width > boxWidth || height > boxHeight;
+    if (boxed && larger) {
         const int wantedWidth = std::min(width, boxWidth);
         const int wantedHeight = std::min(height, boxHeight);
         for (int factor : {8, 4, 2}) {
