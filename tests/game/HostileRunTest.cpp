@@ -582,7 +582,8 @@ int noLocks(int, int) {
 
 // Without a lock the game cannot be sure that no other copy of it writes
 // the preferences: it plays, says that it saves nothing, and leaves the
-// file as it was, the saved puzzle in it too.
+// file as it was, the saved puzzle in it too. The question at quit gives
+// that reason, and standard error tells it once, not at every change.
 TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
     Surroundings place;
     // Not the puzzle of the saved record, whose bytes are no saved game.
@@ -590,7 +591,12 @@ TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
     fs::create_directories(place.preferences().parent_path());
     writeFile(place.preferences(), preferencesWithRecord());
 
+    const fs::path errors = place.root / "stderr.txt";
     const int code = runBounded([&] {
+        // The run's standard error, for the parent to read.
+        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) return 100;
+        ::close(file);
         platform::InstanceLock::setLockCall(noLocks);
         place.enter();
         Checks check;
@@ -606,9 +612,22 @@ TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
                    "saving it says that it cannot: " + alertsOf(game));
         // Quitting asks whether to leave the unsaved puzzle; Quit does.
         game.alerts.answers = {platform::AlertButton::Default};
-        return check.failures + game.quit();
+        const int quit = game.quit();
+        const platform::AlertRequest* question = nullptr;
+        for (const platform::AlertRequest& a : game.alerts.shown)
+            if (a.caption == "Quit without saving the puzzle?") question = &a;
+        check.that(question && question->text.find("the settings folder could not be locked, so "
+                                                   "this run saves nothing") != std::string::npos,
+                   "the question at quit says why nothing is saved: " + alertsOf(game));
+        return check.failures + quit;
     });
-    EXPECT_EQ(code, 0) << ending(code);
+    const std::string told = readFile(errors);
+    EXPECT_EQ(code, 0) << ending(code) << "\n" << told;
+    const std::string line = "the preferences of tallowick.Jigsaw cannot be saved";
+    int times = 0;
+    for (size_t at = told.find(line); at != std::string::npos; at = told.find(line, at + 1))
+        ++times;
+    EXPECT_EQ(times, 1) << "standard error says it once:\n" << told;
     EXPECT_EQ(readFile(place.preferences()), preferencesWithRecord()) << "the file is as it was";
     int files = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path()))
