@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lang {
 class ByteArray;
@@ -214,6 +215,10 @@ public:
     // canvas's monitor (a press on the desktop button has it done at the
     // end of its event).
     void setDesktopPicture();
+    // The names the picture's temporary copy for the desktop takes, one
+    // for each type of picture. A run that ends before the desktop is done
+    // with the copy leaves it behind, for the next start to remove.
+    static std::vector<std::string> desktopCopyNames();
     // The puzzle in play may become the desktop picture and the data file
     // places the completion screen's buttons for it.
     bool getDesktopPictureAllowed() const;

@@ -21,6 +21,10 @@ namespace jigsaw {
 
 namespace {
 
+constexpr const char kCopyStem[] = "PelmarooTemp";
+// Every name pictureExtension gives.
+constexpr const char* kExtensions[] = {".png", ".gif", ".jpeg"};
+
 // The picture's own type, from its first bytes, so that the desktop reads
 // the file by the name it carries.
 const char* pictureExtension(const lang::ByteArray& bytes) {
@@ -41,6 +45,13 @@ lang::String shownPath(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<std::string> JigsawCanvas::desktopCopyNames() {
+    std::vector<std::string> names;
+    for (const char* extension : kExtensions)
+        names.push_back(kCopyStem + std::string(extension));
+    return names;
+}
 
 std::string JigsawCanvas::writeDesktopFile(const std::string& folder, const std::string& name,
                                            const lang::ByteArray& bytes) {
@@ -82,7 +93,7 @@ void JigsawCanvas::setDesktopPicture() {
     // on the file that stays, the requests being carried out in the order
     // they are made, and the copy goes after them.
     const std::string temporary =
-        writeDesktopFile(platform::temporaryFolder(), "PelmarooTemp" + extension, bytes);
+        writeDesktopFile(platform::temporaryFolder(), kCopyStem + extension, bytes);
     if (!temporary.empty()) {
         lang::String path(temporary.c_str());
         platform_independent::SetDesktopImage(path, 0);

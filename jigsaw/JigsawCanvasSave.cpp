@@ -51,6 +51,7 @@ bool JigsawCanvas::savePuzzle(bool withNotice, lang::String* failure) {
     SavedPuzzleRecord record;
     std::vector<uint8_t> bytes;
     const char* refused = nullptr;
+    lang::String neverSaved;
     if (completed()) {
         record = SavedPuzzleRecord::completedRecord();
     } else {
@@ -76,7 +77,13 @@ bool JigsawCanvas::savePuzzle(bool withNotice, lang::String* failure) {
         lang::ByteArray stored;
         copyInto(bytes, stored);
         saved = user()->setLargeDataOption(key, stored);
-        if (!saved) refused = "the preferences file could not be written";
+        if (!saved) {
+            // A store that saves nothing in this run tried no write: the
+            // player learns why it never will.
+            neverSaved = user()->whyNothingIsSaved();
+            refused = neverSaved.length() > 0 ? neverSaved.c_str()
+                                              : "the preferences file could not be written";
+        }
     }
     // The notice ends whatever happened: the game never stays waiting for
     // a save that failed.

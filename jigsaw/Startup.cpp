@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "jigsaw/Startup.h"
 
+#include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/JigsawFrame.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
@@ -9,6 +10,7 @@
 #include "platform/Preferences.h"
 #include "platform/ResourcesPath.h"
 #include "platform/Shims.h"
+#include "platform/UserFolders.h"
 #include "platform/Window.h"
 #include "util/RectangleNM.h"
 
@@ -46,6 +48,12 @@ MyFrame* openGame(int& exitCode) {
     // copy ends before it reads the file.
     switch (platform::InstanceLock::holdForRun(platform::Preferences::folder())) {
     case platform::InstanceLock::Outcome::Held:
+        // A run that ended before the desktop was done with the picture's
+        // temporary copy left it behind, and no later run would take it
+        // away: it goes now, while the lock tells that no other copy of the
+        // game on these settings is writing one.
+        platform::removeTemporaryLeftovers(platform::Preferences::folder(),
+                                           JigsawCanvas::desktopCopyNames());
         break;
     case platform::InstanceLock::Outcome::HeldElsewhere:
         std::fprintf(stderr, "Pelmaroo is already running with the settings in %s\n",

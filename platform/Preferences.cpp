@@ -590,9 +590,11 @@ bool Preferences::synchronize() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_dirty) return true;
         if (m_mustNotWrite || m_path.empty()) {
-            std::fprintf(stderr, "pelmaroo: the preferences of %s cannot be saved%s\n",
-                         windows1252ToUtf8(m_domain).c_str(),
-                         m_path.empty() ? ": there is no home folder" : "");
+            if (!m_toldUnsaved)
+                std::fprintf(stderr, "pelmaroo: the preferences of %s cannot be saved%s\n",
+                             windows1252ToUtf8(m_domain).c_str(),
+                             m_path.empty() ? ": there is no home folder" : "");
+            m_toldUnsaved = true;
             return false;
         }
         text = serialize();

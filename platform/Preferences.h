@@ -140,6 +140,10 @@ private:
     // so that writing would destroy it, or when the folder's lock is not
     // held, so that writing might destroy what another copy saved.
     bool m_mustNotWrite = false;
+    // Set, under m_mutex, once standard error has said that this store saves
+    // nothing: every change asks for a write, and the reason stays the same
+    // for the whole run.
+    bool m_toldUnsaved = false;
     // Set by the first open before the store is handed out, constant
     // afterwards.
     Found m_found = Found::Usable;

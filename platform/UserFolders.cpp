@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/UserFolders.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/RegularFile.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +125,24 @@ std::string makeUniqueFolder(std::string pattern) {
 std::mutex gMadeMutex;
 std::string& gMadeFor = *new std::string;    // the cache folder the made folder was asked for
 std::string& gMadeFolder = *new std::string; // guarded by gMadeMutex
+int gMadeLock = -1;                          // gMadeFolder, open and locked; guarded by gMadeMutex
+
+// The folder opened and locked for as long as the descriptor stays open,
+// or -1. A lock the file system does not give leaves the folder to the
+// settings folder's lock alone.
+int lockFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void letGoOfMadeFolder() {
+    if (gMadeLock >= 0) close(gMadeLock);
+    gMadeLock = -1;
+}
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
@@ -208,6 +228,8 @@ std::string temporaryFolder() {
     // beforehand, which keeps a shared /tmp safe.
     if (made.empty())
         made = makeUniqueFolder("/tmp/pelmaroo-XXXXXX");
+    letGoOfMadeFolder();
+    if (!made.empty()) gMadeLock = lockFolder(made);
     gMadeFor = cache;
     gMadeFolder = made;
     return made;
@@ -223,6 +245,7 @@ void removeTemporaryFile(const std::string& path) {
     // Only an empty folder is removed: a file written there meanwhile keeps
     // it, and it goes with that file.
     if (folder == gMadeFolder && rmdir(folder.c_str()) == 0) {
+        letGoOfMadeFolder();
         gMadeFolder.clear();
         gMadeFor.clear();
     }
@@ -286,6 +309,114 @@ int removeStaleTemporaries(const std::string& path) {
         if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(file.c_str()) == 0)
             ++removed;
     }
+    return removed;
+}
+
+namespace {
+
+// Whether name is prefix and then what mkdtemp puts in place of "XXXXXX":
+// six letters or digits.
+bool isMadeFolderName(std::string_view name, std::string_view prefix) {
+    constexpr std::size_t kUnique = 6;
+    if (name.size() != prefix.size() + kUnique || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// The names in the open folder, or none when it cannot be read.
+std::vector<std::string> namesIn(int folder) {
+    std::vector<std::string> names;
+    const int listed = dup(folder);
+    if (listed < 0) return names;
+    DIR* dir = fdopendir(listed);
+    if (!dir) {
+        close(listed);
+        return names;
+    }
+    while (const dirent* entry = readdir(dir))
+        names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+// Whether name is a leftover in the folder: one of ours, or what
+// writeFileAtomically left writing one of ours in a process that has ended.
+bool isLeftover(const std::string& name, const std::vector<std::string>& ours) {
+    for (const std::string& our : ours) {
+        if (name == our) return true;
+        const std::string stem = temporaryStem(our);
+        if (name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0) {
+            const pid_t writer = writerOf(std::string_view(name).substr(stem.size()));
+            if (writer > 0 && !processExists(writer)) return true;
+        }
+    }
+    return false;
+}
+
+// Removes the leftovers in the open folder that are regular files of ours;
+// a link of that name stays, and nothing behind it is touched.
+int removeLeftoversIn(int folder, const std::vector<std::string>& ours) {
+    int removed = 0;
+    for (const std::string& name : namesIn(folder)) {
+        if (!isLeftover(name, ours)) continue;
+        struct stat st;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid() && unlinkat(folder, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+// Sweeps the folders that temporaryFolder made in parent, named prefix and
+// six letters or digits. The one a running copy uses is locked by it.
+int removeMadeFolders(const std::string& parent, std::string_view prefix,
+                      const std::vector<std::string>& ours) {
+    const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd < 0) return 0;
+    int removed = 0;
+    for (const std::string& name : namesIn(parentFd)) {
+        if (!isMadeFolderName(name, prefix)) continue;
+        const int fd =
+            openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // mkdtemp makes its folders 0700: one that is not, or is another
+        // user's, was not made by us.
+        const bool made = fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+        if (made && (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)) {
+            removed += removeLeftoversIn(fd, ours);
+            if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+        }
+        close(fd);
+    }
+    close(parentFd);
+    return removed;
+}
+
+} // namespace
+
+int removeTemporaryLeftovers(const std::string& lockedFolder,
+                             const std::vector<std::string>& names) {
+    if (InstanceLock::holdForRun(lockedFolder) != InstanceLock::Outcome::Held) return 0;
+    int removed = 0;
+    // A file here carries no mark of the run that wrote it. A copy of the
+    // game on other settings that shares the folder may lose a copy that
+    // its desktop request still names; the request that follows names the
+    // picture that stays, which the desktop then shows.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && isPrivateFolderOfOurs(runtime)) {
+        const int fd = open(runtime, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            removed += removeLeftoversIn(fd, names);
+            close(fd);
+        }
+    }
+    const std::string cache = baseFolder("XDG_CACHE_HOME", "/.cache");
+    if (!cache.empty()) removed += removeMadeFolders(cache + "/pelmaroo", "tmp-", names);
+    removed += removeMadeFolders("/tmp", "pelmaroo-", names);
     return removed;
 }
 

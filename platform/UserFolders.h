@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,8 +26,9 @@ std::string configFolder();
 // when it is a folder of ours that nobody else may enter; else a private
 // (0700) folder with a unique name made under the user's cache folder, or
 // under /tmp when that fails. A made folder is reused until
-// removeTemporaryFile takes it away with its last file. "" when there is
-// none to be had.
+// removeTemporaryFile takes it away with its last file, and stays locked
+// (flock) while this run may write there, so that the sweep of another run
+// leaves it alone. "" when there is none to be had.
 std::string temporaryFolder();
 
 // Removes a file written into temporaryFolder(). A folder that
@@ -46,6 +48,23 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
 // process no longer exists. Those of running processes and every other file
 // stay. Answers how many were removed.
 int removeStaleTemporaries(const std::string& path);
+
+// Removes what runs of the program that have ended left in the temporary
+// folders: the files of the given names (plain names, no folders) in
+// $XDG_RUNTIME_DIR when temporaryFolder would use it, and each folder that
+// temporaryFolder made, under the cache folder and under /tmp, with the
+// files of those names in it; also what writeFileAtomically left writing
+// them in a process that no longer exists. A made folder goes only when
+// nothing else is left in it, and never while the run that made it still
+// uses it. Nothing else is touched: no file of another name, type or owner,
+// nothing behind a symbolic link, nor $XDG_RUNTIME_DIR itself.
+//
+// Only a run that holds the instance lock of lockedFolder sweeps (it takes
+// the lock for the run as InstanceLock::holdForRun does): a copy that
+// cannot be sure that it runs alone removes nothing. Answers how many files
+// and folders were removed.
+int removeTemporaryLeftovers(const std::string& lockedFolder,
+                             const std::vector<std::string>& names);
 
 // Makes the folder and any missing parents, private to the user as the
 // base directory rules ask; answers whether the folder is there.

@@ -131,6 +131,23 @@ lang::String User::loadProblem() const {
     return lang::String(text.c_str());
 }
 
+lang::String User::whyNothingIsSaved() const {
+    if (!m_preferences) return lang::String();
+    using Found = platform::Preferences::Found;
+    switch (m_preferences->found()) {
+    case Found::Unlocked:
+        return lang::String("the settings folder could not be locked, so this run saves nothing");
+    case Found::DamagedInPlace:
+    case Found::Unreadable:
+        return lang::String("your settings file could not be read, so this run saves nothing, to "
+                            "leave it as it is");
+    case Found::Usable:
+    case Found::DamagedKeptAside:
+        break;
+    }
+    return lang::String();
+}
+
 int User::getIntOption(const lang::String& key, int def) {
     const lang::String full = m_keyPrefix + key;
     if (const std::optional<int> v = intOverride(full)) return *v;

@@ -98,6 +98,11 @@ public:
     // or unreadable), a message for the player that says what became of it;
     // "" otherwise. The game then runs on its default settings.
     lang::String loadProblem() const;
+    // Why no write reaches the disk in this run, for the player, as the end
+    // of a sentence that begins "The puzzle could not be saved: ": the
+    // settings folder cannot be locked, or the file found at loadOptions is
+    // left as it is. "" where each write is tried, and answers for itself.
+    lang::String whyNothingIsSaved() const;
 
     // Credits are kept but the game does not use them.
     virtual int getCreditsWithoutResetting();

@@ -480,6 +480,53 @@ TEST_F(PreferencesFixture, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(prefs->foundDetail(), std::strerror(EISDIR));
 }
 
+// Each change asks the store for a write. A store that saves nothing in
+// this run says so on standard error at its first, not at every change of
+// the run; each store of the run says it for itself.
+TEST_F(PreferencesFixture, AStoreThatSavesNothingSaysSoOnce) {
+    enum class Why { HeldElsewhere, NoLocks, FolderInPlace };
+    const struct {
+        const char* name;
+        Why why;
+    } cases[] = {
+        {"held by another copy", Why::HeldElsewhere},
+        {"no locks", Why::NoLocks},
+        {"a folder in each file's place", Why::FolderInPlace},
+    };
+    const std::string domains[] = {"tallowick.Test", "tallowick.Other"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_scratch / ("once" + std::to_string(++n));
+        fs::create_directories(folder);
+        if (c.why == Why::FolderInPlace)
+            for (const std::string& domain : domains)
+                fs::create_directories(folder + "/" + domain + ".plist");
+        std::optional<InstanceLock> otherCopy;
+        if (c.why == Why::HeldElsewhere) otherCopy.emplace(folder);
+        const InstanceLock::LockCall previous =
+            InstanceLock::setLockCall(c.why == Why::NoLocks ? noLocks : nullptr);
+        testing::internal::CaptureStderr();
+        for (const std::string& domain : domains) {
+            auto prefs = Preferences::openInFolder(folder, domain);
+            for (int change = 0; change < 5; ++change) {
+                prefs->setInt("n", change);
+                EXPECT_FALSE(prefs->synchronize());
+            }
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        InstanceLock::setLockCall(previous);
+        for (const std::string& domain : domains) {
+            const std::string line = "the preferences of " + domain + " cannot be saved";
+            int told = 0;
+            for (size_t at = errors.find(line); at != std::string::npos;
+                 at = errors.find(line, at + 1))
+                ++told;
+            EXPECT_EQ(told, 1) << domain << ":\n" << errors;
+        }
+    }
+}
+
 TEST_F(PreferencesFixture, ThreeThreadsWritingAtOnceLoseNothing) {
     auto prefs = open();
     constexpr int kPerThread = 20;

@@ -3,9 +3,21 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/FolderList.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::InstanceLock;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
@@ -94,6 +106,155 @@ TEST(UserFolders, TemporaryFolderIsPrivate) {
     EXPECT_EQ(fs::symlink_status(made).type(), fs::file_type::directory);
     EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
     fs::remove(made);
+}
+
+namespace {
+
+// The lock call of a network home without a lock daemon.
+int noLocks(int, int) {
+    errno = ENOLCK;
+    return -1;
+}
+
+// Every path under root, links and what they name not followed.
+std::set<std::string> everythingUnder(const std::string& root) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        found.insert(entry.path().string());
+    return found;
+}
+
+} // namespace
+
+// A run that ended before the desktop was done with the picture's copy left
+// it in a temporary folder, in whichever form that took: the runtime
+// folder, a folder made under the cache folder, or one made under /tmp. The
+// next run that holds the settings folder's lock removes it; a run without
+// the lock removes nothing. Files of other names, types and owners, links
+// and what they name, folders that are not ours, the folder a running copy
+// uses and the runtime folder itself all stay.
+TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string living = std::to_string(getpid());
+    const std::vector<std::string> names = {"PelmarooTemp.jpeg", "PelmarooTemp.png",
+                                            "PelmarooTemp.gif"};
+
+    enum class Lock { Free, HeldElsewhere, NoLocks };
+    const struct {
+        const char* name;
+        Lock lock;
+    } cases[] = {
+        {"the lock is held", Lock::Free},
+        {"another copy holds the lock", Lock::HeldElsewhere},
+        {"no lock can be had", Lock::NoLocks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder scratch;
+        ASSERT_FALSE(scratch.path().empty());
+        const std::string runtime = scratch / "runtime";
+        const std::string ours = scratch / "cache/pelmaroo";
+        fs::create_directories(runtime);
+        fs::create_directories(ours);
+        fs::create_directories(scratch / "elsewhere");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
+        ScopedEnv cacheEnv("XDG_CACHE_HOME", (scratch / "cache").c_str());
+        const auto made = [&](const std::string& name, fs::perms perms = fs::perms::owner_all) {
+            const std::string folder = ours + "/" + name;
+            fs::create_directory(folder);
+            fs::permissions(folder, perms, fs::perm_options::replace);
+            return folder;
+        };
+
+        std::vector<std::string> leftovers = {
+            runtime + "/PelmarooTemp.jpeg",
+            runtime + "/.PelmarooTemp.png.tmp-" + dead + "-3",
+            made("tmp-Ab12Cd") + "/PelmarooTemp.png",
+            made("tmp-Ef34Gh") + "/PelmarooTemp.gif",
+            made("tmp-Ij56Kl") + "/.PelmarooTemp.jpeg.tmp-" + dead + "-0",
+            made("tmp-Mn78Op") + "/PelmarooTemp.jpeg",
+        };
+        std::vector<std::string> kept = {
+            runtime + "/Notes.jpeg",
+            runtime + "/PelmarooTemp",
+            runtime + "/PelmarooTemp.jpeg.txt",
+            runtime + "/.PelmarooTemp.jpeg.tmp-" + living + "-0",
+            scratch / "elsewhere/PelmarooTemp.jpeg",
+            made("tmp-Qr90St") + "/notes.txt",
+            made("tmp-Uv12Wx",
+                 fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec) +
+                "/PelmarooTemp.jpeg",
+            made("tmp-Yz34Ab5") + "/PelmarooTemp.jpeg",
+            made("other") + "/PelmarooTemp.jpeg",
+        };
+        for (const std::string& file : leftovers)
+            testsupport::writeText(file, "picture");
+        for (const std::string& file : kept)
+            testsupport::writeText(file, "picture");
+        // A folder with a copy and a file of someone else's keeps the file.
+        testsupport::writeText(ours + "/tmp-Qr90St/PelmarooTemp.jpeg", "picture");
+        leftovers.push_back(ours + "/tmp-Qr90St/PelmarooTemp.jpeg");
+        // Links of our names, to a file and to a folder.
+        fs::create_symlink(scratch / "elsewhere/PelmarooTemp.jpeg", runtime + "/PelmarooTemp.gif");
+        fs::create_symlink(scratch / "elsewhere", ours + "/tmp-Cd56Ef");
+        kept.push_back(runtime + "/PelmarooTemp.gif");
+        kept.push_back(ours + "/tmp-Cd56Ef");
+        // The folder this run made and still uses.
+        std::string inUse;
+        {
+            ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+            inUse = platform::temporaryFolder();
+        }
+        ASSERT_EQ(inUse.rfind(ours + "/tmp-", 0), 0u) << inUse;
+        testsupport::writeText(inUse + "/PelmarooTemp.jpeg", "picture");
+        kept.push_back(inUse + "/PelmarooTemp.jpeg");
+        // A folder made under /tmp where the cache folder could not be.
+        std::string pattern = "/tmp/pelmaroo-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const std::string inTmp = pattern;
+        testsupport::writeText(inTmp + "/PelmarooTemp.jpeg", "picture");
+
+        TempFolder settingsHome;
+        const std::string settings = settingsHome / "pelmaroo";
+        std::optional<InstanceLock> otherCopy;
+        if (c.lock == Lock::HeldElsewhere) otherCopy.emplace(settings);
+        const InstanceLock::LockCall previous =
+            InstanceLock::setLockCall(c.lock == Lock::NoLocks ? noLocks : nullptr);
+        const std::set<std::string> before = everythingUnder(scratch.path());
+        const int removed = platform::removeTemporaryLeftovers(settings, names);
+        InstanceLock::setLockCall(previous);
+        const std::set<std::string> after = everythingUnder(scratch.path());
+        const bool tmpLeft = fs::exists(inTmp);
+        std::error_code ignored;
+        fs::remove_all(inTmp, ignored);
+        platform::removeTemporaryFile(inUse + "/PelmarooTemp.jpeg");
+
+        if (c.lock != Lock::Free) {
+            EXPECT_EQ(removed, 0);
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(tmpLeft);
+            continue;
+        }
+        // Each leftover goes, and a made folder with nothing else in it.
+        std::set<std::string> expected = before;
+        for (const std::string& file : leftovers)
+            expected.erase(file);
+        for (const char* folder : {"tmp-Ab12Cd", "tmp-Ef34Gh", "tmp-Ij56Kl", "tmp-Mn78Op"})
+            expected.erase(ours + "/" + folder);
+        EXPECT_EQ(after, expected);
+        for (const std::string& file : kept)
+            EXPECT_TRUE(after.count(file)) << file;
+        EXPECT_EQ(testsupport::readText(scratch / "elsewhere/PelmarooTemp.jpeg"), "picture");
+        EXPECT_FALSE(tmpLeft);
+        // The leftovers, their four folders and the one under /tmp with its
+        // copy; any that earlier runs left under /tmp besides.
+        EXPECT_GE(removed, static_cast<int>(leftovers.size()) + 4 + 2);
+    }
 }
 
 TEST(UserFolders, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {

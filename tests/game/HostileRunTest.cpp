@@ -2,14 +2,16 @@
 // The whole program in hostile surroundings: a puzzle folder that is empty,
 // missing or not a folder, a category of broken puzzle files, a picture of
 // 16384 x 4000, a damaged preferences file, a configuration folder that
-// takes no file or cannot be locked, and a data file cut short. Each run ends in a message the
-// player can act on, never in a crash or a hang, and nothing the player kept
-// is lost.
+// takes no file or cannot be locked, a desktop too slow to wait for, and a
+// data file cut short. Each run ends in a message the player can act on,
+// never in a crash or a hang, nothing the player kept is lost, and nothing
+// the game wrote for itself is left for good.
 #include "GameDriver.h"
 
 #include "base/ReadOnlyFolder.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/jighandler/JigWriter.h"
+#include "jigsaw/screens/CompletedDialog.h"
 #include "jigsaw/screens/ExitDialog.h"
 #include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
@@ -604,7 +606,8 @@ int noLocks(int, int) {
 
 // Without a lock the game cannot be sure that no other copy of it writes
 // the preferences: it plays, says that it saves nothing, and leaves the
-// file as it was, the saved puzzle in it too.
+// file as it was, the saved puzzle in it too. The question at quit gives
+// that reason, and standard error tells it once, not at every change.
 TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
     Surroundings place;
     // Not the puzzle of the saved record, whose bytes are no saved game.
@@ -612,7 +615,12 @@ TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
     fs::create_directories(place.preferences().parent_path());
     writeFile(place.preferences(), preferencesWithRecord());
 
+    const fs::path errors = place.root / "stderr.txt";
     const int code = runBounded([&] {
+        // The run's standard error, for the parent to read.
+        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) return 100;
+        ::close(file);
         platform::InstanceLock::setLockCall(noLocks);
         place.enter();
         Checks check;
@@ -628,14 +636,123 @@ TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
                    "saving it says that it cannot: " + alertsOf(game));
         // Quitting asks whether to leave the unsaved puzzle; Quit does.
         game.alerts.answers = {platform::AlertButton::Default};
-        return check.failures + game.quit();
+        const int quit = game.quit();
+        const platform::AlertRequest* question = nullptr;
+        for (const platform::AlertRequest& a : game.alerts.shown)
+            if (a.caption == "Quit without saving the puzzle?") question = &a;
+        check.that(question && question->text.find("the settings folder could not be locked, so "
+                                                   "this run saves nothing") != std::string::npos,
+                   "the question at quit says why nothing is saved: " + alertsOf(game));
+        return check.failures + quit;
     });
-    EXPECT_EQ(code, 0) << ending(code);
+    const std::string told = readFile(errors);
+    EXPECT_EQ(code, 0) << ending(code) << "\n" << told;
+    const std::string line = "the preferences of tallowick.Jigsaw cannot be saved";
+    int times = 0;
+    for (size_t at = told.find(line); at != std::string::npos; at = told.find(line, at + 1))
+        ++times;
+    EXPECT_EQ(times, 1) << "standard error says it once:\n" << told;
     EXPECT_EQ(readFile(place.preferences()), preferencesWithRecord()) << "the file is as it was";
     int files = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(place.preferences().parent_path()))
         files += e.path().filename() != platform::InstanceLock::kFileName;
     EXPECT_EQ(files, 1) << "nothing was left beside it";
+}
+
+// --- A desktop too slow to wait for --------------------------------------------
+
+// The player quits right after asking for the desktop picture, while the
+// desktop's settings tool is still being asked to show the temporary copy
+// (each of its calls outlasts the helper's time limit, and it has many
+// backdrops to set). The run does not wait for the desktop to the end, and
+// the copy is left in the temporary folder; the next run removes it as it
+// starts, in either form that folder takes, and keeps the picture that stays.
+TEST(HostileRun, ACopyLeftForASlowDesktopGoesAtTheNextStart) {
+    const struct {
+        const char* name;
+        bool runtimeFolder;
+    } cases[] = {{"in the runtime folder", true}, {"in a folder made in the cache folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surroundings place;
+        place.addPuzzle("Animals", "cat.jig", "Cat", true);
+        const fs::path tool = place.bin / "xfconf-query";
+        writeFile(tool, "#!/bin/sh\necho \"xfconf-query $*\" >> '" +
+                            (place.root / "launched.txt").string() +
+                            "'\n"
+                            "if [ \"$3\" = -l ]; then\n"
+                            "  for i in 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19; do\n"
+                            "    echo /backdrop/screen0/monitor$i/workspace0/last-image\n"
+                            "  done\n"
+                            "  exit 0\n"
+                            "fi\n"
+                            "exec sleep 5\n");
+        fs::permissions(tool, fs::perms::owner_all);
+        const fs::path runtime = place.root / "runtime";
+        const fs::path cache = place.root / "cache";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const auto enter = [&] {
+            place.enter();
+            setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            if (c.runtimeFolder)
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            else
+                unsetenv("XDG_RUNTIME_DIR");
+        };
+        // The copies and the folders made for them.
+        const auto copies = [&] {
+            std::vector<std::string> found;
+            for (const fs::path& folder : {runtime, cache}) {
+                std::error_code ignored;
+                for (const auto& e : fs::recursive_directory_iterator(folder, ignored)) {
+                    const std::string name = e.path().filename().string();
+                    if (name.find("PelmarooTemp") != std::string::npos ||
+                        name.rfind("tmp-", 0) == 0)
+                        found.push_back(e.path().string());
+                }
+            }
+            return found;
+        };
+
+        const int first = runBounded([&] {
+            enter();
+            Checks check;
+            Game game;
+            if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+            JigsawCanvas* canvas = game.canvas();
+            if (!check.that(game.startPuzzle(0, false), "play begins"))
+                return check.failures + game.quit();
+            check.that(game.assemble() == 0, "every piece joins its neighbours");
+            check.that(
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
+                "the puzzle completes");
+            auto* done =
+                static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+            game.clickOn(done, done->desktopButton());
+            check.that(game.pumpUntil([&] {
+                return place.launched().find("PelmarooTemp") != std::string::npos;
+            }),
+                       "the desktop is asked to show the copy: " + place.launched());
+            return check.failures + game.quit();
+        });
+        EXPECT_EQ(first, 0) << ending(first);
+        EXPECT_TRUE(fs::exists(place.pictures / "Pelmaroo.jpeg"));
+        ASSERT_FALSE(copies().empty()) << "the first run left its copy";
+
+        const int second = runBounded([&] {
+            enter();
+            Checks check;
+            Game game;
+            if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+            return check.failures + game.quit();
+        });
+        EXPECT_EQ(second, 0) << ending(second);
+        EXPECT_EQ(copies(), std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_directory(runtime)) << "the runtime folder stays";
+        EXPECT_TRUE(fs::exists(place.pictures / "Pelmaroo.jpeg")) << "the picture that stays";
+    }
 }
 
 // --- A data file cut short -----------------------------------------------------

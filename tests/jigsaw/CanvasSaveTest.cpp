@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Saving and resuming: what the record of a puzzle in play holds, when the
-// canvas writes one, a save that fails, the table a resumed record
-// rebuilds, and a damaged record.
+// canvas writes one, a save that fails or that the store never tries, the
+// table a resumed record rebuilds, and a damaged record.
 #include "CanvasFixture.h"
 
+#include "base/PlatformTestSupport.h"
 #include "jigsaw/PieceThread.h"
 #include "jigsaw/SavedPuzzleRecord.h"
 #include "jigsaw/screens/RestartDialog.h"
 #include "jigsaw/screens/SavingNotice.h"
 #include "platform/Clock.h"
+#include "platform/InstanceLock.h"
+#include "platform/Preferences.h"
 #include "sprite/NumberSprite.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,8 @@ namespace {
 
 using namespace canvas_test;
 using jigsaw::SavedPuzzleRecord;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 
 class CanvasSave : public CanvasFixture {
 public:
@@ -234,6 +239,33 @@ TEST_F(CanvasSave, AFailedSaveEndsTheNoticeAndTellsThePlayer) {
             << alerts.shown[0].text;
         EXPECT_TRUE(options->blocks.empty());
     }
+}
+
+// Where the settings folder cannot be locked the options store writes
+// nothing in the whole run: the question at quit gives that reason, not a
+// write that failed, for none was tried.
+TEST_F(CanvasSave, WithoutTheSettingsLockTheQuitQuestionSaysWhy) {
+    TempFolder config;
+    ASSERT_FALSE(config.path().empty());
+    ScopedEnv configEnv("XDG_CONFIG_HOME", config.path().c_str());
+    platform::InstanceLock otherCopy(platform::Preferences::folder());
+    ASSERT_EQ(otherCopy.outcome(), platform::InstanceLock::Outcome::Held);
+    testing::internal::CaptureStderr();
+    lang::TRelease<sprite::User> store(new sprite::User());
+    store->loadOptions(lang::String("Jigsaw"));
+    startPuzzle(2, 2);
+    // The options as the loader hands them over: the player's own store.
+    canvas->InitCanvas(lang::String(platform::resourcesFolder().c_str()), store,
+                       lang::String("+datfile"), -1);
+    alerts.answers = {platform::AlertButton::Cancel};
+    const bool quits = canvas->readyToQuit();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(quits);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].caption, "Quit without saving the puzzle?");
+    EXPECT_EQ(alerts.shown[0].text,
+              "The puzzle could not be saved: the settings folder could not be locked, so this "
+              "run saves nothing. If you quit now, the puzzle on the table is lost.");
 }
 
 namespace {

@@ -368,6 +368,45 @@ TEST_F(UserFixture, ADataWriteThatFailsAnswersFalseAndLeavesTheFile) {
     EXPECT_TRUE(disk->getData("Puzzles:b.jig"));
 }
 
+// A store that saves nothing in this run tried no write when one fails: the
+// player is told why none will work, and a store that does write has no
+// such reason, its failures answering for themselves.
+TEST_F(UserFixture, AStoreThatSavesNothingSaysWhy) {
+    const std::string locked = "the settings folder could not be locked";
+    const std::string unread = "your settings file could not be read";
+    const struct {
+        const char* name;
+        bool heldElsewhere;
+        const char* file; // null: none
+        std::string why;  // the start of the reason; "" for none
+    } cases[] = {
+        {"a usable file", false, "<plist><dict/></plist>", ""},
+        {"no file yet", false, nullptr, ""},
+        {"held by another copy", true, "<plist><dict/></plist>", locked},
+        {"held by another copy, no file yet", true, nullptr, locked},
+        {"held by another copy, a damaged file", true, "<plist><dict>", unread},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string config = m_scratch / ("config" + std::to_string(++n));
+        ScopedEnv env("XDG_CONFIG_HOME", config.c_str());
+        fs::create_directories(Preferences::folder());
+        if (c.file) testsupport::writeText(Preferences::pathOf("tallowick.Jigsaw"), c.file);
+        std::optional<platform::InstanceLock> otherCopy;
+        if (c.heldElsewhere) otherCopy.emplace(Preferences::folder());
+        testing::internal::CaptureStderr();
+        User& user = load("Jigsaw");
+        lang::ByteArray block(4);
+        const bool saved = user.setDataOption("Puzzles:a.jig", block);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, c.why.empty());
+        const std::string why = bytes(user.whyNothingIsSaved());
+        EXPECT_EQ(why.substr(0, c.why.size()), c.why) << why;
+        EXPECT_EQ(why.empty(), c.why.empty()) << why;
+    }
+}
+
 TEST_F(UserFixture, HighScoresArePlacedByTheRules) {
     const struct {
         const char* what;
