@@ -7,6 +7,8 @@
 // bare display.
 #pragma once
 
+#include <png.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,13 +24,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -206,6 +212,44 @@ public:
         XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
         XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
         XSync(m_x, False);
+    }
+
+    // With PELMAROO_SCREENSHOTS naming a folder, the whole screen as the
+    // player sees it goes there as <name>.png, for people to look at.
+    void screenshotIfAsked(const std::string& name) {
+        const char* folder = std::getenv("PELMAROO_SCREENSHOTS");
+        if (!folder || !*folder) return;
+        const int w = screenWidth();
+        const int h = screenHeight();
+        XImage* image = XGetImage(m_x, root(), 0, 0, w, h, AllPlanes, ZPixmap);
+        if (!image) return;
+        const auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
+            if (mask == 0) return 0;
+            int shift = 0;
+            while (!((mask >> shift) & 1))
+                ++shift;
+            return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+        };
+        std::vector<uint32_t> pixels;
+        pixels.reserve(static_cast<size_t>(w) * h);
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const unsigned long p = XGetPixel(image, px, py);
+                pixels.push_back(0xFF000000u | channel(p, image->red_mask) << 16 |
+                                 channel(p, image->green_mask) << 8 |
+                                 channel(p, image->blue_mask));
+            }
+        XDestroyImage(image);
+        std::string file = name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        const std::filesystem::path path = std::filesystem::path(folder) / (file + ".png");
+        std::filesystem::create_directories(path.parent_path());
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = static_cast<png_uint_32>(w);
+        png.height = static_cast<png_uint_32>(h);
+        png.format = PNG_FORMAT_BGRA;
+        png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr);
     }
 
     // A window manager runs on the display (as openbox sets its mark on the

@@ -260,6 +260,23 @@ void checkAClickOpensTheQuitScreen(Checks& check, Game& game, Desktop& x, ::Wind
                "a click on the gallery's Quit opens the quit screen");
 }
 
+// The program's own binary started on the run's surroundings, its standard
+// error going to errors; 0 when it cannot start.
+pid_t startTheProgram(const fs::path& errors) {
+    const char* other = std::getenv("PELMAROO_PROGRAM");
+    std::string program = other && *other ? other : PELMAROO_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t started = 0;
+    if (posix_spawn(&started, program.c_str(), &files, nullptr, argv, environ) != 0) started = 0;
+    posix_spawn_file_actions_destroy(&files);
+    return started;
+}
+
 // Ends a run whose alerts were real: what is still asked is answered Quit.
 int endRun(Checks& check, Game& game) {
     platform::Alert::setBackend(&game.alerts);
@@ -499,18 +516,8 @@ TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
         const ::Window w = xWindowOf(game);
         giveTheKeyboard(check, x, w);
 
-        const char* other = std::getenv("PELMAROO_PROGRAM");
-        std::string program = other && *other ? other : PELMAROO_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        pid_t second = 0;
-        const bool started =
-            posix_spawn(&second, program.c_str(), &files, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&files);
-        if (!check.that(started, "the second copy starts")) return endRun(check, game);
+        const pid_t second = startTheProgram("/dev/null");
+        if (!check.that(second > 0, "the second copy starts")) return endRun(check, game);
         {
             Player player(second, "Pelmaroo is already running", Answer::Return);
             int status = 0;
@@ -543,24 +550,12 @@ TEST_P(AlertFocusRun, TheRealProgramAnsweredAndQuitAtOnceEndsCleanlyRunAfterRun)
         place.addPuzzle("Animals", "cat.jig", "Cat");
         writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
         const fs::path errors = place.root / "errors.txt";
-        std::string trouble;
         const int code = runBounded([&] {
             place.enter();
             Desktop x;
             if (!x.open()) return 2;
-            const char* other = std::getenv("PELMAROO_PROGRAM");
-            std::string program = other && *other ? other : PELMAROO_PROGRAM;
-            char* argv[] = {program.data(), nullptr};
-            posix_spawn_file_actions_t files;
-            posix_spawn_file_actions_init(&files);
-            posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&files, 2, errors.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            pid_t game = 0;
-            const bool started =
-                posix_spawn(&game, program.c_str(), &files, nullptr, argv, environ) == 0;
-            posix_spawn_file_actions_destroy(&files);
-            if (!started) return 3;
+            const pid_t game = startTheProgram(errors);
+            if (game <= 0) return 3;
             // The alert: the program's small window that has the keyboard.
             const bool up = xdesktop::waitUntil(
                 [&] {

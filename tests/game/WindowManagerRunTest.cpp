@@ -7,9 +7,9 @@
 // manager and the tools that drive it (wmctrl, xdotool) are run from here
 // (the GameOnXvfb.WindowManager test).
 #include "GameDriver.h"
+#include "XDesktop.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -194,15 +194,19 @@ private:
     ::Window m_window = 0;
 };
 
-TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
-    for (const char* tool : {"openbox", "wmctrl", "xdotool"})
-        ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
+// A run of the game under openbox, which is started for it, with a puzzle
+// in the gallery: body has the gallery up and the window found on the X
+// server; the run then quits. Answers the run's exit code.
+using ManagedRun = std::function<void(Checks&, Game&, platform::Window&, Seen&)>;
+int runUnderOpenbox(const ManagedRun& body) {
     Surroundings place;
     WindowManager manager(place.root / "openbox");
-    ASSERT_TRUE(manager.ready()) << "openbox does not manage the display";
+    if (!manager.ready()) {
+        ADD_FAILURE() << "openbox does not manage the display";
+        return 1;
+    }
     place.addPuzzle("Animals", "cat.jig", "Cat");
-
-    const int code = runAsProgram([&] {
+    return runAsProgram([&] {
         place.enter();
         Checks check;
         Game game;
@@ -210,6 +214,16 @@ TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
         platform::Window& window = *game.window();
         Seen seen(window);
         if (!check.that(seen.found(), "the window is on the X server")) return 1;
+        body(check, game, window, seen);
+        return check.failures + game.quit();
+    });
+}
+
+TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
+    for (const char* tool : {"openbox", "wmctrl", "xdotool"})
+        ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
+    const int code = runUnderOpenbox([&](Checks& check, Game& game, platform::Window& window,
+                                         Seen& seen) {
         const platform::Window::Size first = seen.size();
 
         // What the desktop does, and whether the window has taken the size
@@ -260,35 +274,8 @@ TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
                             change.what + ": the window's far corner does not show the game"))
                 break;
         }
-        return check.failures + game.quit();
     });
     EXPECT_EQ(code, 0);
-}
-
-// The whole screen as the player sees it, into the folder
-// PELMAROO_SCREENSHOTS names, as <name>.png; nothing without one.
-void writeScreen(::Display* x, const std::string& name) {
-    const char* folder = std::getenv("PELMAROO_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    const int w = DisplayWidth(x, DefaultScreen(x));
-    const int h = DisplayHeight(x, DefaultScreen(x));
-    XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!image) return;
-    std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(w) * h);
-    for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px)
-            pixels.push_back(0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) &
-                                            0xFFFFFFu));
-    XDestroyImage(image);
-    const fs::path path = fs::path(folder) / (name + ".png");
-    fs::create_directories(path.parent_path());
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(w);
-    png.height = static_cast<png_uint_32>(h);
-    png.format = PNG_FORMAT_BGRA;
-    png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr);
 }
 
 // The window the game opens on a small screen under a window manager (the
@@ -298,19 +285,8 @@ void writeScreen(::Display* x, const std::string& name) {
 TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
     for (const char* tool : {"openbox", "wmctrl"})
         ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
-    Surroundings place;
-    WindowManager manager(place.root / "openbox");
-    ASSERT_TRUE(manager.ready()) << "openbox does not manage the display";
-    place.addPuzzle("Animals", "cat.jig", "Cat");
-
-    const int code = runAsProgram([&] {
-        place.enter();
-        Checks check;
-        Game game;
-        if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
-        platform::Window& window = *game.window();
-        Seen seen(window);
-        if (!check.that(seen.found(), "the window is on the X server")) return 1;
+    const int code = runUnderOpenbox([&](Checks& check, Game& game, platform::Window&,
+                                         Seen& seen) {
         ::Display* x = seen.display();
         const int screenW = DisplayWidth(x, DefaultScreen(x));
         const int screenH = DisplayHeight(x, DefaultScreen(x));
@@ -353,9 +329,9 @@ TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
                            top + at->height <= screenH,
                        where + ", off the screen of " + screen);
         }
-        writeScreen(x, "managed-" + std::to_string(screenW) + "x" + std::to_string(screenH) +
-                           "/gallery");
-        return check.failures + game.quit();
+        xdesktop::Desktop desktop;
+        desktop.screenshotIfAsked("managed-" + std::to_string(screenW) + "x" +
+                                  std::to_string(screenH) + "/gallery");
     });
     EXPECT_EQ(code, 0);
 }

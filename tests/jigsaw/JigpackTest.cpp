@@ -9,6 +9,7 @@
 #include "lang/String.h"
 #include "lang/TRelease.h"
 #include "window/Image.h"
+#include "window/JpegEncoder.h"
 #include "window/PngEncoder.h"
 
 #include <gtest/gtest.h>
@@ -36,41 +37,19 @@ struct JpegSettings {
     bool progressive = false;
 };
 
-// A JPEG of squares of two colours, written a row at a time. Every colour
-// sample is kept (4:4:4), as a picture saved at the highest quality is.
+// A JPEG of squares of two colours. Every colour sample is kept (4:4:4), as
+// a picture saved at the highest quality is.
 Bytes jpegPicture(int w, int h, const JpegSettings& how = {}) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
     const int components = how.colorSpace == JCS_CMYK ? 4 : 3;
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = components;
-    cinfo.in_color_space = how.colorSpace;
-    jpeg_set_defaults(&cinfo);
-    cinfo.comp_info[0].h_samp_factor = 1;
-    cinfo.comp_info[0].v_samp_factor = 1;
-    if (how.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes row(static_cast<size_t>(w) * components);
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < components; ++c)
-                row[static_cast<size_t>(x) * components + c] =
-                    static_cast<unsigned char>(40 * c + (x / 16 + y / 16) % 2 * 120);
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return jpegenc::encodeRows(
+        w, h, components,
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < components; ++c)
+                    row[static_cast<size_t>(x) * components + c] =
+                        static_cast<unsigned char>(40 * c + (x / 16 + y / 16) % 2 * 120);
+        },
+        jpegenc::Settings{0, 1, how.progressive});
 }
 
 Bytes pngPicture(int w, int h) {

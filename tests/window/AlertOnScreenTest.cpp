@@ -13,7 +13,6 @@
 #include "platform/Shims.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -230,36 +229,6 @@ struct Seen {
     std::string trouble;
 };
 
-// With PELMAROO_SCREENSHOTS naming a folder, the whole screen as the player
-// sees it with the alert up goes there as <name>.png.
-void writeScreen(xdesktop::Desktop& x, const std::string& name) {
-    const char* folder = std::getenv("PELMAROO_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    const int w = x.screenWidth();
-    const int h = x.screenHeight();
-    XImage* image = XGetImage(x.display(), x.root(), 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!image) return;
-    std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(w) * h);
-    for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px) {
-            const unsigned long p = XGetPixel(image, px, py);
-            pixels.push_back(0xFF000000u | channel(p, image->red_mask) << 16 |
-                             channel(p, image->green_mask) << 8 | channel(p, image->blue_mask));
-        }
-    XDestroyImage(image);
-    std::string file = name;
-    std::replace(file.begin(), file.end(), ' ', '-');
-    const std::filesystem::path path = std::filesystem::path(folder) / (file + ".png");
-    std::filesystem::create_directories(path.parent_path());
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(w);
-    png.height = static_cast<png_uint_32>(h);
-    png.format = PNG_FORMAT_BGRA;
-    png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr);
-}
-
 void play(const std::string& caption, std::atomic<bool>& answered, Seen& seen,
           const std::function<void(xdesktop::Desktop&)>& act, const std::string& name = "",
           bool types = true) {
@@ -282,7 +251,7 @@ void play(const std::string& caption, std::atomic<bool>& answered, Seen& seen,
     if (types && !xdesktop::waitUntil([&] { return answered || x.hasFocus(*alert); }, kPatience)) {
         seen.trouble = "the alert never had the keyboard";
     } else {
-        if (!name.empty()) writeScreen(x, name);
+        if (!name.empty()) x.screenshotIfAsked(name);
         act(x);
         if (xdesktop::waitUntil([&] { return bool(answered); }, kPatience)) return;
         seen.trouble = "the alert was not answered";

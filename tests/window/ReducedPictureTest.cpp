@@ -4,6 +4,7 @@
 // fits its box comes out of every reader exactly as it does whole, and that
 // a larger one is reduced while it is read rather than after.
 #include "window/GifEncoder.h"
+#include "window/JpegEncoder.h"
 #include "window/Image.h"
 #include "window/PngEncoder.h"
 #include "window/decoders/JpegReader.h"
@@ -79,53 +80,12 @@ Bytes pngPicture(int w, int h, int colorType, int bitDepth, int interlace,
     return out;
 }
 
-// How a test picture is written; 0 keeps libjpeg's default.
-struct JpegSettings {
-    int quality = 0;
-    // 1 keeps every colour sample (4:4:4), 2 keeps one in four (4:2:0).
-    int lumaSampling = 0;
-    bool progressive = false;
-};
-
-// A JPEG whose rows fill(y, row) writes, one at a time, so that a large
-// picture costs the test no more than a row.
-Bytes encodeJpegRows(int w, int h, int components, const std::function<void(int, unsigned char*)>& fill,
-                     const JpegSettings& how) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (how.quality) jpeg_set_quality(&cinfo, how.quality, TRUE);
-    if (how.lumaSampling) {
-        cinfo.comp_info[0].h_samp_factor = how.lumaSampling;
-        cinfo.comp_info[0].v_samp_factor = how.lumaSampling;
-    }
-    if (how.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes row(static_cast<size_t>(w) * components);
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height) {
-        fill(static_cast<int>(cinfo.next_scanline), row.data());
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
+using JpegSettings = jpegenc::Settings;
+using jpegenc::encodeRows;
 
 Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int, int, int)>& sample,
                  bool progressive = false) {
-    return encodeJpegRows(
+    return encodeRows(
         w, h, components,
         [&](int y, unsigned char* row) {
             for (int x = 0; x < w; ++x)
@@ -142,7 +102,7 @@ Bytes encodeJpeg(int w, int h, int components, const std::function<unsigned(int,
 // of 1 x 1: the whole decode is the first square's colour, the block's
 // average another.
 Bytes detailedSinglePixelJpeg() {
-    Bytes bytes = encodeJpegRows(
+    Bytes bytes = encodeRows(
         8, 8, 3,
         [](int y, unsigned char* row) {
             for (int x = 0; x < 8; ++x) {
@@ -168,7 +128,7 @@ Bytes detailedSinglePixelJpeg() {
 
 // A large picture of one colour.
 Bytes flatJpeg(int w, int h, int lumaSampling, bool progressive) {
-    return encodeJpegRows(
+    return encodeRows(
         w, h, 3,
         [w](int, unsigned char* row) {
             for (int i = 0; i < w * 3; ++i)
