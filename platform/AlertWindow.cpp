@@ -155,9 +155,13 @@ AlertWindow::AlertWindow(const AlertRequest& request) {
 AlertWindow::~AlertWindow() {
     if (m_sdl) {
         // The keyboard goes back before the alert closes, so that the
-        // desktop never finds nobody holding it: to the program's window,
-        // which the player comes back to, or, where the program has none
-        // (a second copy that is told to go), to whatever had it.
+        // desktop never finds nobody holding it (a window manager would
+        // then take it away from the program's window and give it back, and
+        // the game would pause): to the program's window, which the player
+        // comes back to, or, where the program has none (a second copy that
+        // is told to go), to whatever had it. The alert is no longer modal
+        // by then, or the window manager would hand the keyboard on to it.
+        WindowManagerHints::endModal(m_sdl);
         if (SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr) {
             SDL_RaiseWindow(owner);
             SDL_SetWindowInputFocus(owner);

@@ -100,6 +100,26 @@ void WindowManagerHints::markAsModalDialog(SDL_Window* dialog, SDL_Window* owner
     XFlush(x.display);
 }
 
+void WindowManagerHints::endModal(SDL_Window* dialog) {
+    const XWindow x = xWindowOf(dialog);
+    if (!x) return;
+    // A shown window's state is the window manager's to change, asked
+    // through the root window.
+    constexpr long kRemove = 0;
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = x.window;
+    ask.xclient.message_type = atom(x.display, "_NET_WM_STATE");
+    ask.xclient.format = 32;
+    ask.xclient.data.l[0] = kRemove;
+    ask.xclient.data.l[1] = static_cast<long>(atom(x.display, "_NET_WM_STATE_MODAL"));
+    // From an application.
+    ask.xclient.data.l[3] = 1;
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    XFlush(x.display);
+}
+
 std::optional<Box> WindowManagerHints::frameToCome(SDL_Window* sdl) {
     const XWindow x = xWindowOf(sdl);
     if (!x || !answersFrameQuestions(x.display)) return std::nullopt;

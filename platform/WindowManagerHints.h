@@ -18,6 +18,10 @@ public:
     // window manager keeps it above the owner and gives it the keyboard
     // whenever the player clicks the owner.
     static void markAsModalDialog(SDL_Window* dialog, SDL_Window* owner);
+    // Asks the window manager to take a shown dialog for modal no more, as
+    // it is about to close: what is asked of the window manager afterwards
+    // (the owner to take the keyboard) comes after this.
+    static void endModal(SDL_Window* dialog);
 
     // The frame (thickness on each side, in Box's four fields) that the
     // window manager will put around a window not yet shown, asked of it
