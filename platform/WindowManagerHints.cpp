@@ -43,8 +43,7 @@ int ignoreError(::Display*, XErrorEvent*) {
 // The 32-bit items of a property (atoms, windows, numbers); empty where
 // the window has none or is gone, which X answers with an error that must
 // not end the program.
-std::vector<unsigned long> itemsOf(::Display* display, ::Window window, Atom property,
-                                   Atom type) {
+std::vector<unsigned long> itemsOf(::Display* display, ::Window window, Atom property, Atom type) {
     XSync(display, False);
     const XErrorHandler previous = XSetErrorHandler(ignoreError);
     Atom actualType = 0;

@@ -26,8 +26,7 @@ struct Settings {
 // A picture of components samples a pixel: 1 grey, 3 RGB, 4 CMYK. fill(y,
 // row) writes row y.
 inline Bytes encodeRows(int w, int h, int components,
-                        const std::function<void(int, unsigned char*)>& fill,
-                        const Settings& how) {
+                        const std::function<void(int, unsigned char*)>& fill, const Settings& how) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -38,8 +37,7 @@ inline Bytes encodeRows(int w, int h, int components,
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
     cinfo.input_components = components;
-    cinfo.in_color_space =
-        components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     if (how.quality) jpeg_set_quality(&cinfo, how.quality, TRUE);
     if (how.lumaSampling) {
