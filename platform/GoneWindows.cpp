@@ -2,11 +2,10 @@
 #include "platform/GoneWindows.h"
 
 #include "platform/EventLoop.h"
+#include "platform/XWindow.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,13 +23,6 @@ std::vector<unsigned long>& gGone = *new std::vector<unsigned long>;
 std::atomic<XErrorHandler> gPrevious{nullptr};
 std::atomic<bool> gWatching{false};
 
-unsigned long xWindowOf(SDL_Window* sdl) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return info.info.x11.window;
-}
-
 int onXError(::Display* display, XErrorEvent* error) {
     // Only what can be said of a window: a request for a drawable or a
     // window that no longer exists.
@@ -47,9 +39,9 @@ int onXError(::Display* display, XErrorEvent* error) {
 
 void GoneWindows::destroy(SDL_Window* sdl) {
     if (!sdl) return;
-    if (const unsigned long x = xWindowOf(sdl)) {
+    if (const XWindow x = XWindow::of(sdl)) {
         std::lock_guard<std::mutex> lock(gMutex);
-        gGone.push_back(x);
+        gGone.push_back(x.window);
     }
     // A wake-up being sent now may have read this window as the one to
     // address, and reads its X number from SDL's record of it, which goes

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/WindowManagerHints.h"
 
+#include "platform/XWindow.h"
+
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -19,48 +20,29 @@ namespace {
 constexpr int kFrameAsks = 50;
 constexpr auto kFrameAskPause = std::chrono::milliseconds(10);
 
-struct XWindow {
-    ::Display* display = nullptr;
-    ::Window window = 0;
-    explicit operator bool() const { return display && window; }
-};
-
-XWindow xWindowOf(SDL_Window* sdl) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return {};
-    return {info.info.x11.display, info.info.x11.window};
-}
-
 Atom atom(::Display* display, const char* name) {
     return XInternAtom(display, name, False);
-}
-
-int ignoreError(::Display*, XErrorEvent*) {
-    return 0;
 }
 
 // The 32-bit items of a property (atoms, windows, numbers); empty where
 // the window has none or is gone, which X answers with an error that must
 // not end the program.
 std::vector<unsigned long> itemsOf(::Display* display, ::Window window, Atom property, Atom type) {
-    XSync(display, False);
-    const XErrorHandler previous = XSetErrorHandler(ignoreError);
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
-                           &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);
-        items.assign(longs, longs + count);
-    }
-    if (data) XFree(data);
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    XWindow::ignoringErrors(display, [&] {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            items.assign(longs, longs + count);
+        }
+        if (data) XFree(data);
+    });
     return items;
 }
 
@@ -83,7 +65,7 @@ bool answersFrameQuestions(::Display* display) {
 } // namespace
 
 void WindowManagerHints::markAsModalDialog(SDL_Window* dialog, SDL_Window* owner) {
-    const XWindow x = xWindowOf(dialog);
+    const XWindow x = XWindow::of(dialog);
     if (!x) return;
     const Atom type = atom(x.display, "_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(x.display, x.window, atom(x.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
@@ -100,7 +82,7 @@ void WindowManagerHints::markAsModalDialog(SDL_Window* dialog, SDL_Window* owner
 }
 
 void WindowManagerHints::endModal(SDL_Window* dialog) {
-    const XWindow x = xWindowOf(dialog);
+    const XWindow x = XWindow::of(dialog);
     if (!x) return;
     // A shown window's state is the window manager's to change, asked
     // through the root window.
@@ -120,7 +102,7 @@ void WindowManagerHints::endModal(SDL_Window* dialog) {
 }
 
 std::optional<Box> WindowManagerHints::frameToCome(SDL_Window* sdl) {
-    const XWindow x = xWindowOf(sdl);
+    const XWindow x = XWindow::of(sdl);
     if (!x || !answersFrameQuestions(x.display)) return std::nullopt;
     XEvent ask{};
     ask.xclient.type = ClientMessage;

@@ -9,7 +9,19 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace testsupport {
+
+// The number of a process that has ended: files named for it were left by
+// a run that is gone. Negative when no process could be started.
+inline pid_t endedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return child;
+}
 
 // Sets (or, with null, removes) an environment variable for one scope and
 // puts the old value back afterwards.

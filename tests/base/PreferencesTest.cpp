@@ -363,10 +363,8 @@ TEST_F(PreferencesFixture, AFailedWriteLeavesTheFileAndKeepsTheChanges) {
 // beside the store: opening the store removes those of processes that are
 // gone, and nothing else.
 TEST_F(PreferencesFixture, OpeningRemovesTheTemporaryFilesOfEndedRuns) {
-    const pid_t child = fork();
+    const pid_t child = testsupport::endedProcessId();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
     const std::string dead = std::to_string(child);
     const std::string living = std::to_string(getpid());
     const std::string folder = m_config / "pelmaroo";
@@ -405,10 +403,8 @@ TEST_F(PreferencesFixture, OpeningRemovesTheTemporaryFilesOfEndedRuns) {
 // The temporary files of ended runs and a damaged file stay as they are,
 // and the store says why it saves nothing.
 TEST_F(PreferencesFixture, WithoutTheFoldersLockTheStoreIsReadButNeverWritten) {
-    const pid_t child = fork();
+    const pid_t child = testsupport::endedProcessId();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
     const std::string good =
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>kept</key><integer>1</integer>"
         "</dict></plist>\n";

@@ -134,10 +134,8 @@ std::set<std::string> everythingUnder(const std::string& root) {
 // and what they name, folders that are not ours, the folder a running copy
 // uses and the runtime folder itself all stay.
 TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
-    const pid_t child = fork();
+    const pid_t child = testsupport::endedProcessId();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
     const std::string dead = std::to_string(child);
     const std::string living = std::to_string(getpid());
     const std::vector<std::string> names = {"PelmarooTemp.jpeg", "PelmarooTemp.png",

@@ -8,12 +8,13 @@
 #include "platform/Shims.h"
 #include "platform/Surface.h"
 #include "window/ImageArray.h"
+#include "window/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -167,30 +168,10 @@ Bytes makePng(int w, int h, const std::vector<uint32_t>& argb, bool alpha) {
 
 // A grey JPEG, encoded by libjpeg.
 Bytes makeJpeg(int w, int h, int grey) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 3, static_cast<JSAMPLE>(grey));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes bytes(out, out + outSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    return jpegenc::encodeRows(
+        w, h, 3,
+        [&](int, unsigned char* row) { std::fill(row, row + static_cast<size_t>(w) * 3, grey); },
+        jpegenc::Settings{95, 0, false});
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
