@@ -10,9 +10,11 @@
 #include "window/JpegEncoder.h"
 #include "window/PngEncoder.h"
 
+#include "jigsaw/JigsawCanvas.h"
 #include "jigsaw/PieceMask.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/jighandler/JigWriter.h"
+#include "lang/ByteArray.h"
 #include "lang/TRelease.h"
 #include "window/GraphicsI.h"
 #include "window/Image.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,3 +243,28 @@ TEST_F(TransparentPicture, PiecesAndPuzzlePictureAgreeWithTheReferencePicture) {
     }
 }
 
+// The desktop shows what the player saw: a picture with transparency goes
+// to it as a PNG of the puzzle picture (composed on white), since a desktop
+// would show its own colour through the clear parts; an opaque one goes as
+// the puzzle file holds it.
+TEST_F(TransparentPicture, TheDesktopGetsThePictureAsShown) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        startPuzzle(c.bytes);
+        lang::ByteArray bytes;
+        bytes.setSize(static_cast<int>(c.bytes.size()));
+        std::memcpy(bytes.data, c.bytes.data(), c.bytes.size());
+        jigsaw::JigsawCanvas::composeForDesktop(bytes);
+        const std::vector<unsigned char> given(bytes.data, bytes.data + bytes.length);
+        if (!c.transparent) {
+            EXPECT_TRUE(given == c.bytes);
+            continue;
+        }
+        ASSERT_GE(given.size(), 8u);
+        EXPECT_EQ(std::memcmp(given.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+        lang::TRelease<window::Image> shown(new window::Image(bytes.data, bytes.length));
+        ASSERT_TRUE(shown->valid());
+        EXPECT_FALSE(shown->hasAlpha());
+        EXPECT_TRUE(pixelsOf(*shown) == pixelsOf(*PieceSprite::getPuzzleImage()));
+    }
+}
