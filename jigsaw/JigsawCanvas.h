@@ -219,6 +219,11 @@ public:
     // for each type of picture. A run that ends before the desktop is done
     // with the copy leaves it behind, for the next start to remove.
     static std::vector<std::string> desktopCopyNames();
+    // Makes the picture's bytes those the desktop is given: a picture with
+    // transparency is composed onto white, as the game shows it, and given
+    // as a PNG, so that the desktop's own colour does not show through it;
+    // any other (every JPEG) stays byte for byte.
+    static void composeForDesktop(lang::ByteArray& bytes);
     // The puzzle in play may become the desktop picture and the data file
     // places the completion screen's buttons for it.
     bool getDesktopPictureAllowed() const;

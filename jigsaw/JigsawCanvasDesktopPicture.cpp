@@ -6,16 +6,21 @@
 #include "lang/ByteArray.h"
 #include "lang/Exception.h"
 #include "lang/Lock.h"
+#include "lang/TRelease.h"
 #include "platform/DesktopPicture.h"
 #include "platform/PlatformIndependent.h"
 #include "platform/UserFolders.h"
 #include "platform/Windows1252.h"
+#include "window/Image.h"
+#include "window/decoders/PngWriter.h"
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace jigsaw {
 
@@ -53,6 +58,22 @@ std::vector<std::string> JigsawCanvas::desktopCopyNames() {
     return names;
 }
 
+void JigsawCanvas::composeForDesktop(lang::ByteArray& bytes) {
+    if (std::strcmp(pictureExtension(bytes), ".jpeg") == 0) return;
+    lang::TRelease<window::Image> picture(new window::Image(bytes.data, bytes.length));
+    if (!picture->valid() || !picture->hasAlpha()) return;
+    picture->composeOnWhite();
+    std::vector<unsigned char> png;
+    // Should the PNG not be made, the picture goes as it is: with its
+    // transparency, but still the puzzle's picture.
+    if (!WritePNG(picture->getImageBuffer(), picture->getWidth(), picture->getHeight(),
+                  picture->getImageBufferWidth(), png) ||
+        png.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return;
+    bytes.setSize(static_cast<int>(png.size()));
+    std::memcpy(bytes.data, png.data(), png.size());
+}
+
 std::string JigsawCanvas::writeDesktopFile(const std::string& folder, const std::string& name,
                                            const lang::ByteArray& bytes) {
     if (folder.empty()) return "";
@@ -73,6 +94,7 @@ void JigsawCanvas::setDesktopPicture() {
     lang::ByteArray bytes;
     try {
         jighandler::JigInfo::GetJPEG(file, bytes);
+        composeForDesktop(bytes);
     } catch (lang::Exception* e) {
         lang::String why("The picture could not be read from the puzzle file: ");
         why += e->message();

@@ -81,9 +81,10 @@ void exchange(window::Image*& slot, window::Image* image) {
 }
 
 // Area averaging leaves an opaque picture at alpha 253 or 254 where the
-// weights do not divide evenly. Puzzle pictures are opaque (a puzzle file
-// holds a JPEG), so the fitted copy of a picture without alpha is made
-// wholly opaque again for everything that draws it.
+// weights do not divide evenly. Puzzle pictures are opaque (one with
+// transparency is composed onto white as it is read), so the fitted copy of
+// a picture without alpha is made wholly opaque again for everything that
+// draws it.
 void makeOpaque(window::Image& picture) {
     auto* pixels = picture.getImageBuffer();
     if (!pixels) return;

@@ -64,6 +64,15 @@ inline uint32_t opaque(int r, int g, int b) {
     return 0xFF000000u | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
+// The pixel shown on white, opaque: each channel c x a / 255 + 255 - a,
+// rounded to nearest, so that a clear pixel (whatever its colour bytes) is
+// white and an opaque one keeps its colour exactly.
+inline uint32_t overWhite(uint32_t p) {
+    const int a = alphaOf(p);
+    auto channel = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    return opaque(channel(redOf(p)), channel(greenOf(p)), channel(blueOf(p)));
+}
+
 // Source over destination with 0 < aa < 255.
 inline uint32_t blendPixel(uint32_t d, uint32_t s, int aa) {
     return opaque(lerp(redOf(d), redOf(s), aa), lerp(greenOf(d), greenOf(s), aa),

@@ -9,6 +9,7 @@
 #include "platform/Shims.h"
 #include "platform/Surface.h"
 #include "window/CDC.h"
+#include "window/FancyHelper.h"
 #include "window/GraphicsI.h"
 #include "window/decoders/GifReader.h"
 #include "window/decoders/JpegReader.h"
@@ -312,6 +313,17 @@ void Image::setAlphaAt(const Image& mask, int tx, int ty) {
         }
     }
     m_hasAlpha = 1;
+}
+
+void Image::composeOnWhite() {
+    if (!m_pixels || !m_hasAlpha) return;
+    const size_t stride = static_cast<size_t>(getImageBufferWidth());
+    for (int y = 0; y < m_height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(m_pixels + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < m_width; ++x)
+            row[x] = blend::overWhite(row[x]);
+    }
+    m_hasAlpha = 0;
 }
 
 void Image::flush() {

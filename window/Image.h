@@ -112,6 +112,11 @@ public:
     // minus the mask's blue, so black is opaque and white transparent.
     void setAlphaAt(const Image& mask, int tx, int ty);
 
+    // Shows an image with alpha on white for good: every pixel becomes the
+    // opaque blend::overWhite of itself and the alpha flag is cleared. An
+    // image without alpha is left alone.
+    void composeOnWhite();
+
     // Frees the pixels and clears the alpha flag; the source stays.
     void flush();
     // Loads the picture again from the source when the image has no pixels;

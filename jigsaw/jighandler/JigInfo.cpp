@@ -223,7 +223,12 @@ void JigInfo::ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const {
 window::Image* JigInfo::ReadJPEG(const lang::String& path) const {
     lang::ByteArray bytes;
     ReadJPEG(path, bytes);
-    return new window::Image(bytes.data, bytes.length);
+    auto* picture = new window::Image(bytes.data, bytes.length);
+    // Everything drawn of the puzzle picture (pieces, preview, reference
+    // and completion pictures) draws it onto something else; composed once
+    // here they all show the same, whatever lies under them.
+    picture->composeOnWhite();
+    return picture;
 }
 
 window::Image* JigInfo::GetJPEG(const lang::String& path) {

@@ -66,7 +66,10 @@ public:
                              const std::function<bool()>& abandon = {}) const;
     // The picture's bytes exactly as a stand-alone picture file.
     void ReadJPEG(const lang::String& path, lang::ByteArray& bytes) const;
-    // A new image (the caller's reference) from the picture's bytes.
+    // A new image (the caller's reference) from the picture's bytes. A
+    // picture with transparency (PNG alpha or tRNS, a GIF's transparent
+    // colour) comes composed onto white, as an opaque image without alpha;
+    // an opaque one comes as decoded.
     window::Image* ReadJPEG(const lang::String& path) const;
 
     // ReadInfo on a record of its own, then ReadJPEG; a file that is not a

@@ -179,6 +179,42 @@ TEST(CompositorArithmetic, RoundsAndClampsAsTheFormulasSay) {
     EXPECT_EQ(static_cast<uint32_t>(fancy.getPixelValue(200, 100, 50)), 0xFFC86432u);
 }
 
+// A picture with transparency is shown on white for good: each channel
+// c x a / 255 + 255 - a, rounded to nearest. Only an image flagged as having
+// alpha is touched; one without keeps its words, alpha bytes and all.
+TEST(CompositorArithmetic, OverWhiteRoundsToNearest) {
+    struct Case {
+        uint32_t pixel;
+        uint32_t onWhite;
+    };
+    const Case cases[] = {
+        {0x00000000u, 0xFFFFFFFFu}, // clear, stored as transparent black
+        {0x00123456u, 0xFFFFFFFFu}, // clear, whatever its colour bytes
+        {0xFF123456u, 0xFF123456u}, // opaque keeps its colour
+        {0x99C81E1Eu, 0xFFDE7878u}, // red at 60%: 222 and 120
+        {0x80000000u, 0xFF7F7F7Fu}, // black at half: 127
+        {0x80010101u, 0xFF808080u}, // 127.502 rounds up
+        {0x40646464u, 0xFFD8D8D8u}, // 216.1 rounds down
+        {0x01FF0000u, 0xFFFFFEFEu}, // barely there: 255 and 254
+    };
+    std::vector<uint32_t> words;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.pixel));
+        EXPECT_EQ(hex(window::blend::overWhite(c.pixel)), hex(c.onWhite));
+        words.push_back(c.pixel);
+    }
+    const int n = static_cast<int>(words.size());
+    for (bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+        lang::TRelease<Image> image(imageOf(n, 1, words, alpha));
+        image->composeOnWhite();
+        EXPECT_FALSE(image->hasAlpha());
+        const auto* pixels = reinterpret_cast<const uint32_t*>(image->getImageBuffer());
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(hex(pixels[i]), hex(alpha ? cases[i].onWhite : cases[i].pixel));
+    }
+}
+
 // Every cell of the draw table, the three rules of additive drawing and the
 // shadow, on one pixel. Source S = (a 128, 200, 100, 50) unless said; D has
 // alpha 64 (or 0 for an empty pixel) and colour (16, 32, 48). Tinted cases
