@@ -217,7 +217,8 @@ public:
     void setDesktopPicture();
     // The names the picture's temporary copy for the desktop takes, one
     // for each type of picture. A run that ends before the desktop is done
-    // with the copy leaves it behind, for the next start to remove.
+    // with the copy leaves it behind; the next start removes all but the
+    // newest, which the desktop may still show.
     static std::vector<std::string> desktopCopyNames();
     // Makes the picture's bytes those the desktop is given: a picture with
     // transparency is composed onto white, as the game shows it, and given

@@ -50,8 +50,9 @@ MyFrame* openGame(int& exitCode) {
     case platform::InstanceLock::Outcome::Held:
         // A run that ended before the desktop was done with the picture's
         // temporary copy left it behind, and no later run would take it
-        // away: it goes now, while the lock tells that no other copy of the
-        // game on these settings is writing one.
+        // away: all but the newest, which the desktop may still show, go
+        // now, while the lock tells that no other copy of the game on these
+        // settings is writing one.
         platform::removeTemporaryLeftovers(platform::Preferences::folder(),
                                            JigsawCanvas::desktopCopyNames());
         break;

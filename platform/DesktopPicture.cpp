@@ -178,7 +178,7 @@ void enqueue(Requests& r, Request request) {
     // As a task, the worker holds up the end of the run (for at most the
     // end's wait): a request cut short between the temporary copy and the
     // picture that stays would leave the desktop showing the copy, which
-    // the next start removes.
+    // then stays until a later copy replaces it.
     try {
         ProgramEnd::startTask(work);
     } catch (const std::system_error&) {

@@ -4,6 +4,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -127,21 +128,49 @@ std::string& gMadeFor = *new std::string;    // the cache folder the made folder
 std::string& gMadeFolder = *new std::string; // guarded by gMadeMutex
 int gMadeLock = -1;                          // gMadeFolder, open and locked; guarded by gMadeMutex
 
-// The folder opened and locked for as long as the descriptor stays open,
-// or -1. A lock the file system does not give leaves the folder to the
-// settings folder's lock alone.
-int lockFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void letGoOfMadeFolder() {
     if (gMadeLock >= 0) close(gMadeLock);
     gMadeLock = -1;
+}
+
+// A folder made from pattern, locked (gMadeLock) before it is answered;
+// gMadeMutex is held. The sweep of another copy of the game may take a
+// folder in the moment between its making and its lock: the sweep locks a
+// folder before it takes anything, so a folder locked here and still found
+// under its name is ours until the lock goes, and any other is given up for
+// a new one. A lock the file system does not give leaves the folder to the
+// settings folder's lock alone. "" when none can be made.
+std::string makeLockedFolder(const std::string& pattern) {
+    // Each lost race costs one sweep's moment; a few in a row do not happen.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string made = makeUniqueFolder(pattern);
+        if (made.empty()) return "";
+        const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            return made;
+        }
+        int locked;
+        do
+            locked = flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const int error = errno;
+            close(fd);
+            // A sweep holds it, and takes it away.
+            if (error == EWOULDBLOCK) continue;
+            return made;
+        }
+        struct stat opened, named;
+        if (fstat(fd, &opened) == 0 && lstat(made.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            gMadeLock = fd;
+            return made;
+        }
+        close(fd);
+    }
+    return "";
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {
@@ -218,18 +247,16 @@ std::string temporaryFolder() {
     if (!gMadeFolder.empty() && gMadeFor == cache && isPrivateFolderOfOurs(gMadeFolder))
         return gMadeFolder;
 
+    letGoOfMadeFolder();
     std::string made;
     if (!cache.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(cache + "/pelmaroo", ignored);
-        made = makeUniqueFolder(cache + "/pelmaroo/tmp-XXXXXX");
+        made = makeLockedFolder(cache + "/pelmaroo/tmp-XXXXXX");
     }
     // mkdtemp makes the folder 0700 under a name nobody could have chosen
     // beforehand, which keeps a shared /tmp safe.
-    if (made.empty())
-        made = makeUniqueFolder("/tmp/pelmaroo-XXXXXX");
-    letGoOfMadeFolder();
-    if (!made.empty()) gMadeLock = lockFolder(made);
+    if (made.empty()) made = makeLockedFolder("/tmp/pelmaroo-XXXXXX");
     gMadeFor = cache;
     gMadeFolder = made;
     return made;
@@ -342,11 +369,10 @@ std::vector<std::string> namesIn(int folder) {
     return names;
 }
 
-// Whether name is a leftover in the folder: one of ours, or what
-// writeFileAtomically left writing one of ours in a process that has ended.
-bool isLeftover(const std::string& name, const std::vector<std::string>& ours) {
+// What writeFileAtomically left writing one of ours in a process that has
+// ended.
+bool isStaleTemporary(const std::string& name, const std::vector<std::string>& ours) {
     for (const std::string& our : ours) {
-        if (name == our) return true;
         const std::string stem = temporaryStem(our);
         if (name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0) {
             const pid_t writer = writerOf(std::string_view(name).substr(stem.size()));
@@ -356,44 +382,48 @@ bool isLeftover(const std::string& name, const std::vector<std::string>& ours) {
     return false;
 }
 
-// Removes the leftovers in the open folder that are regular files of ours;
-// a link of that name stays, and nothing behind it is touched.
-int removeLeftoversIn(int folder, const std::vector<std::string>& ours) {
-    int removed = 0;
-    for (const std::string& name : namesIn(folder)) {
-        if (!isLeftover(name, ours)) continue;
-        struct stat st;
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid() && unlinkat(folder, name.c_str(), 0) == 0)
-            ++removed;
-    }
-    return removed;
+int openFolder(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Sweeps the folders that temporaryFolder made in parent, named prefix and
-// six letters or digits. The one a running copy uses is locked by it.
-int removeMadeFolders(const std::string& parent, std::string_view prefix,
-                      const std::vector<std::string>& ours) {
-    const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (parentFd < 0) return 0;
-    int removed = 0;
-    for (const std::string& name : namesIn(parentFd)) {
+// A folder that the sweep takes leftovers from, open (and, when made by
+// temporaryFolder, locked) until the sweep is done.
+struct SweptFolder {
+    int fd;
+    int parent = -1;  // a made folder's parent, open; -1 for the runtime folder
+    std::string name; // a made folder's name in parent
+};
+
+// The folders that temporaryFolder made in parent, named prefix and six
+// letters or digits, that no running copy uses (it keeps its own locked).
+void takeMadeFolders(int parent, std::string_view prefix, std::vector<SweptFolder>& folders) {
+    if (parent < 0) return;
+    for (const std::string& name : namesIn(parent)) {
         if (!isMadeFolderName(name, prefix)) continue;
         const int fd =
-            openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
         // mkdtemp makes its folders 0700: one that is not, or is another
         // user's, was not made by us.
         const bool made = fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-        if (made && (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)) {
-            removed += removeLeftoversIn(fd, ours);
-            if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
-        }
-        close(fd);
+        if (made && (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK))
+            folders.push_back({fd, parent, name});
+        else
+            close(fd);
     }
-    close(parentFd);
-    return removed;
+}
+
+// A whole copy that an ended run left, and when it was written.
+struct LeftCopy {
+    int folder;
+    std::string name;
+    timespec written;
+};
+
+bool writtenBefore(const LeftCopy& a, const LeftCopy& b) {
+    return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec < b.written.tv_sec
+                                                : a.written.tv_nsec < b.written.tv_nsec;
 }
 
 } // namespace
@@ -401,22 +431,58 @@ int removeMadeFolders(const std::string& parent, std::string_view prefix,
 int removeTemporaryLeftovers(const std::string& lockedFolder,
                              const std::vector<std::string>& names) {
     if (InstanceLock::holdForRun(lockedFolder) != InstanceLock::Outcome::Held) return 0;
-    int removed = 0;
-    // A file here carries no mark of the run that wrote it. A copy of the
-    // game on other settings that shares the folder may lose a copy that
-    // its desktop request still names; the request that follows names the
-    // picture that stays, which the desktop then shows.
+    std::vector<SweptFolder> folders;
+    // A file here carries no mark of the run that wrote it: the copy that a
+    // copy of the game on other settings is showing is taken for a
+    // leftover, and stays as long as it is the newest.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && isPrivateFolderOfOurs(runtime)) {
-        const int fd = open(runtime, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            removed += removeLeftoversIn(fd, names);
-            close(fd);
-        }
+        const int fd = openFolder(runtime);
+        if (fd >= 0) folders.push_back({fd, -1, ""});
     }
     const std::string cache = baseFolder("XDG_CACHE_HOME", "/.cache");
-    if (!cache.empty()) removed += removeMadeFolders(cache + "/pelmaroo", "tmp-", names);
-    removed += removeMadeFolders("/tmp", "pelmaroo-", names);
+    const int cacheParent = cache.empty() ? -1 : openFolder(cache + "/pelmaroo");
+    takeMadeFolders(cacheParent, "tmp-", folders);
+    const int tmpParent = openFolder("/tmp");
+    takeMadeFolders(tmpParent, "pelmaroo-", folders);
+
+    // Only regular files of ours are taken: a link of one of our names
+    // stays, and nothing behind it is touched.
+    int removed = 0;
+    std::vector<LeftCopy> copies;
+    for (const SweptFolder& folder : folders) {
+        for (const std::string& name : namesIn(folder.fd)) {
+            const bool copy = std::find(names.begin(), names.end(), name) != names.end();
+            if (!copy && !isStaleTemporary(name, names)) continue;
+            struct stat st;
+            if (fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+                continue;
+            if (copy)
+                copies.push_back({folder.fd, name, st.st_mtim});
+            else if (unlinkat(folder.fd, name.c_str(), 0) == 0)
+                ++removed;
+        }
+    }
+    // A run asks the desktop to show its copy and then the picture that
+    // stays; one that ended in between leaves the desktop showing its copy.
+    // The copies are written in the order the desktop is asked to show
+    // them, so the newest is the only one it may still show: every older
+    // one was followed by a later request. It stays, which keeps what is
+    // left to one copy. (A desktop asked backdrop by backdrop that two runs
+    // in a row left part-way may still show an older copy on some of them;
+    // keeping every copy a desktop might show would leave them without end.)
+    const auto newest = std::max_element(copies.begin(), copies.end(), writtenBefore);
+    for (auto copy = copies.begin(); copy != copies.end(); ++copy)
+        if (copy != newest && unlinkat(copy->folder, copy->name.c_str(), 0) == 0) ++removed;
+    // A made folder goes when nothing else is left in it.
+    for (const SweptFolder& folder : folders) {
+        if (folder.parent >= 0 && unlinkat(folder.parent, folder.name.c_str(), AT_REMOVEDIR) == 0)
+            ++removed;
+        close(folder.fd);
+    }
+    if (cacheParent >= 0) close(cacheParent);
+    if (tmpParent >= 0) close(tmpParent);
     return removed;
 }
 

@@ -26,9 +26,11 @@ std::string configFolder();
 // when it is a folder of ours that nobody else may enter; else a private
 // (0700) folder with a unique name made under the user's cache folder, or
 // under /tmp when that fails. A made folder is reused until
-// removeTemporaryFile takes it away with its last file, and stays locked
-// (flock) while this run may write there, so that the sweep of another run
-// leaves it alone. "" when there is none to be had.
+// removeTemporaryFile takes it away with its last file. It is locked
+// (flock) before it is answered, and stays locked while this run may write
+// there, so that the sweep of another run leaves it alone; one that a sweep
+// took before it could be locked is given up for another. "" when there is
+// none to be had.
 std::string temporaryFolder();
 
 // Removes a file written into temporaryFolder(). A folder that
@@ -54,10 +56,12 @@ int removeStaleTemporaries(const std::string& path);
 // $XDG_RUNTIME_DIR when temporaryFolder would use it, and each folder that
 // temporaryFolder made, under the cache folder and under /tmp, with the
 // files of those names in it; also what writeFileAtomically left writing
-// them in a process that no longer exists. A made folder goes only when
-// nothing else is left in it, and never while the run that made it still
-// uses it. Nothing else is touched: no file of another name, type or owner,
-// nothing behind a symbolic link, nor $XDG_RUNTIME_DIR itself.
+// them in a process that no longer exists. The newest of the files of those
+// names (by the time it was written) stays, wherever it is: the desktop may
+// still show it. A made folder goes only when nothing else is left in it,
+// and never while the run that made it still uses it. Nothing else is
+// touched: no file of another name, type or owner, nothing behind a
+// symbolic link, nor $XDG_RUNTIME_DIR itself.
 //
 // Only a run that holds the instance lock of lockedFolder sweeps (it takes
 // the lock for the run as InstanceLock::holdForRun does): a copy that

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
@@ -129,10 +131,11 @@ std::set<std::string> everythingUnder(const std::string& root) {
 // A run that ended before the desktop was done with the picture's copy left
 // it in a temporary folder, in whichever form that took: the runtime
 // folder, a folder made under the cache folder, or one made under /tmp. The
-// next run that holds the settings folder's lock removes it; a run without
-// the lock removes nothing. Files of other names, types and owners, links
-// and what they name, folders that are not ours, the folder a running copy
-// uses and the runtime folder itself all stay.
+// next run that holds the settings folder's lock removes them all but the
+// newest, which the desktop may still show, and removes every half-written
+// one; a run without the lock removes nothing. Files of other names, types
+// and owners, links and what they name, folders that are not ours, the
+// folder a running copy uses and the runtime folder itself all stay.
 TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
     const pid_t child = testsupport::endedProcessId();
     ASSERT_GE(child, 0);
@@ -194,6 +197,17 @@ TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
             testsupport::writeText(file, "picture");
         for (const std::string& file : kept)
             testsupport::writeText(file, "picture");
+        // The newest copy, with its folder. It is dated ahead, beyond what
+        // runs elsewhere on this machine left under /tmp; half-written
+        // copies, though newer still, go all the same.
+        const std::string newest = made("tmp-Gh78Ij") + "/PelmarooTemp.png";
+        testsupport::writeText(newest, "picture");
+        kept.push_back(newest);
+        const auto ahead = fs::file_time_type::clock::now() + std::chrono::hours(24);
+        fs::last_write_time(newest, ahead);
+        for (const std::string& file : leftovers)
+            if (file.find(".tmp-") != std::string::npos)
+                fs::last_write_time(file, ahead + std::chrono::hours(1));
         // A folder with a copy and a file of someone else's keeps the file.
         testsupport::writeText(ours + "/tmp-Qr90St/PelmarooTemp.jpeg", "picture");
         leftovers.push_back(ours + "/tmp-Qr90St/PelmarooTemp.jpeg");
@@ -253,6 +267,78 @@ TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
         // copy; any that earlier runs left under /tmp besides.
         EXPECT_GE(removed, static_cast<int>(leftovers.size()) + 4 + 2);
     }
+}
+
+namespace {
+
+// A process that sweeps the temporary folders over and over, as copies of
+// the game on the given settings would at their starts, from the moment the
+// object is made until it is destroyed.
+class Sweeper {
+public:
+    Sweeper(const std::string& settings, const std::vector<std::string>& names) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ready[0]);
+            platform::removeTemporaryLeftovers(settings, names);
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
+            for (;;)
+                platform::removeTemporaryLeftovers(settings, names);
+        }
+        close(ready[1]);
+        char byte = 0;
+        // Once it has swept, the race is on from the first folder made.
+        if (m_pid > 0 && read(ready[0], &byte, 1) != 1) stop();
+        close(ready[0]);
+    }
+    ~Sweeper() { stop(); }
+    Sweeper(const Sweeper&) = delete;
+    Sweeper& operator=(const Sweeper&) = delete;
+
+    bool sweeping() const { return m_pid > 0; }
+
+private:
+    void stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+// Another copy of the game, on other settings, sweeps while this one makes
+// folders for its copies, one after another: the sweep takes neither a
+// folder that temporaryFolder answers nor the copy written there. A sweep
+// that came between the making of a folder and its lock took it, one round
+// in fifty or so.
+TEST(UserFolders, AFolderBeingMadeIsNeverSweptAway) {
+    TempFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", (scratch / "cache").c_str());
+    const Sweeper sweeper(scratch / "other/pelmaroo", {"PelmarooTemp.jpeg"});
+    ASSERT_TRUE(sweeper.sweeping());
+
+    constexpr int kRounds = 1000;
+    int lost = 0;
+    std::string firstLost;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string made = platform::temporaryFolder();
+        const std::string copy = made + "/PelmarooTemp.jpeg";
+        const bool written = !made.empty() && platform::writeFileAtomically(copy, "picture", 7);
+        // Time for a sweep that took the folder to take the copy too.
+        usleep(100);
+        if ((!written || testsupport::readText(copy) != "picture") && lost++ == 0) firstLost = made;
+        platform::removeTemporaryFile(copy);
+    }
+    EXPECT_EQ(lost, 0) << "rounds of " << kRounds << "; the first in " << firstLost;
 }
 
 TEST(UserFolders, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {

@@ -26,6 +26,9 @@
 #include <csignal>
 #include <cstdio>
 #include <jpeglib.h>
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace game_test {
 namespace {
@@ -665,9 +668,12 @@ TEST(HostileRun, ASettingsFolderThatCannotBeLockedPlaysAndSavesNothing) {
 // desktop's settings tool is still being asked to show the temporary copy
 // (each of its calls outlasts the helper's time limit, and it has many
 // backdrops to set). The run does not wait for the desktop to the end, and
-// the copy is left in the temporary folder; the next run removes it as it
-// starts, in either form that folder takes, and keeps the picture that stays.
-TEST(HostileRun, ACopyLeftForASlowDesktopGoesAtTheNextStart) {
+// the copy is left in the temporary folder, the last picture the desktop was
+// told to show. The next run, as it starts, keeps that copy, in either form
+// the temporary folder takes, and leaves nothing else of its kind: no other
+// copy, no half-written one, no made folder without the copy; the picture
+// that stays stays too.
+TEST(HostileRun, TheNextStartKeepsOnlyTheCopyASlowDesktopShows) {
     const struct {
         const char* name;
         bool runtimeFolder;
@@ -701,19 +707,32 @@ TEST(HostileRun, ACopyLeftForASlowDesktopGoesAtTheNextStart) {
             else
                 unsetenv("XDG_RUNTIME_DIR");
         };
-        // The copies and the folders made for them.
+        // The copies, whole or half-written, and the folders made for them.
         const auto copies = [&] {
-            std::vector<std::string> found;
+            std::set<std::string> found;
             for (const fs::path& folder : {runtime, cache}) {
                 std::error_code ignored;
                 for (const auto& e : fs::recursive_directory_iterator(folder, ignored)) {
                     const std::string name = e.path().filename().string();
                     if (name.find("PelmarooTemp") != std::string::npos ||
                         name.rfind("tmp-", 0) == 0)
-                        found.push_back(e.path().string());
+                        found.insert(e.path().string());
                 }
             }
             return found;
+        };
+        // What each backdrop was last told to show, by the calls the tool
+        // logged ("... -p PROPERTY -s PATH").
+        const auto lastTold = [&] {
+            std::map<std::string, std::string> told;
+            std::istringstream lines(place.launched());
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t property = line.find(" -p ");
+                const std::size_t set = line.find(" -s ");
+                if (property == std::string::npos || set == std::string::npos) continue;
+                told[line.substr(property + 4, set - property - 4)] = line.substr(set + 4);
+            }
+            return told;
         };
 
         const int first = runBounded([&] {
@@ -749,7 +768,17 @@ TEST(HostileRun, ACopyLeftForASlowDesktopGoesAtTheNextStart) {
             return check.failures + game.quit();
         });
         EXPECT_EQ(second, 0) << ending(second);
-        EXPECT_EQ(copies(), std::vector<std::string>{});
+        // The desktop still finds each picture it was told to show last,
+        // and the copy among them is all that is left of its kind.
+        std::set<std::string> shown;
+        for (const auto& [property, path] : lastTold()) {
+            EXPECT_TRUE(fs::exists(path)) << property << " names " << path;
+            if (path.find("PelmarooTemp") != std::string::npos) shown.insert(path);
+        }
+        ASSERT_EQ(shown.size(), 1u) << place.launched();
+        std::set<std::string> expected = shown;
+        if (!c.runtimeFolder) expected.insert(fs::path(*shown.begin()).parent_path().string());
+        EXPECT_EQ(copies(), expected);
         EXPECT_TRUE(fs::is_directory(runtime)) << "the runtime folder stays";
         EXPECT_TRUE(fs::exists(place.pictures / "Pelmaroo.jpeg")) << "the picture that stays";
     }
