@@ -36,6 +36,7 @@
 #include "platform/FolderList.h"
 #include "sprite/User.h"
 #include "tests/jigsaw/LoadedGameMedia.h"
+#include "tests/window/JpegEncoder.h"
 #include "util/Dimension.h"
 #include "util/RectangleNM.h"
 #include "util/Region.h"
@@ -309,39 +310,21 @@ std::vector<unsigned char> photographJpeg() {
     constexpr int kHeight = 3000;
     std::vector<unsigned char> out;
     for (int quality : {90, 80, 70, 60}) {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long length = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &length);
-        cinfo.image_width = kWidth;
-        cinfo.image_height = kHeight;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, quality, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        std::vector<JSAMPLE> row(size_t(kWidth) * 3);
         uint32_t grain = 12345;
-        while (cinfo.next_scanline < cinfo.image_height) {
-            const int y = int(cinfo.next_scanline);
-            for (int x = 0; x < kWidth; ++x) {
-                grain = grain * 1103515245u + 12345u;
-                const int noise = int((grain >> 16) & 7) - 4;
-                const int shape = ((x / 300 + y / 200) % 3) * 30;
-                row[size_t(x) * 3] = JSAMPLE(std::clamp(60 + x / 40 + shape + noise, 0, 255));
-                row[size_t(x) * 3 + 1] = JSAMPLE(std::clamp(80 + y / 30 + noise, 0, 255));
-                row[size_t(x) * 3 + 2] = JSAMPLE(std::clamp(120 + shape - y / 60 + noise, 0, 255));
-            }
-            JSAMPROW pointer = row.data();
-            jpeg_write_scanlines(&cinfo, &pointer, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        out.assign(buffer, buffer + length);
-        std::free(buffer);
+        out = jpegenc::encodeRows(
+            kWidth, kHeight, 3,
+            [&](int y, unsigned char* row) {
+                for (int x = 0; x < kWidth; ++x) {
+                    grain = grain * 1103515245u + 12345u;
+                    const int noise = int((grain >> 16) & 7) - 4;
+                    const int shape = ((x / 300 + y / 200) % 3) * 30;
+                    row[size_t(x) * 3] = JSAMPLE(std::clamp(60 + x / 40 + shape + noise, 0, 255));
+                    row[size_t(x) * 3 + 1] = JSAMPLE(std::clamp(80 + y / 30 + noise, 0, 255));
+                    row[size_t(x) * 3 + 2] =
+                        JSAMPLE(std::clamp(120 + shape - y / 60 + noise, 0, 255));
+                }
+            },
+            jpegenc::Settings{quality});
         if (out.size() <= size_t(jighandler::kMaxRecordLength)) break;
     }
     return out;

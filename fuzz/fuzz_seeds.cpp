@@ -25,6 +25,7 @@
 #include "platform/ResourceForkWriter.h"
 #include "sprite/CompoundArchive.h"
 #include "tests/base/SoundFixtures.h"
+#include "tests/window/JpegEncoder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +38,6 @@
 #include <utility>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace {
@@ -138,42 +138,17 @@ Bytes png(int w, int h, int colorType, int depth, bool interlaced, bool transpar
 // --- JPEG ------------------------------------------------------------------
 
 Bytes jpeg(int w, int h, bool gray, bool progressive, int restart, int sampling) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = gray ? 1 : 3;
-    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 75, TRUE);
-    if (!gray) {
-        cinfo.comp_info[0].h_samp_factor = sampling;
-        cinfo.comp_info[0].v_samp_factor = sampling;
-    }
-    if (progressive) jpeg_simple_progression(&cinfo);
-    cinfo.restart_interval = static_cast<unsigned int>(restart);
-    jpeg_start_compress(&cinfo, TRUE);
     const auto rgba = pattern(w, h);
-    Bytes row(static_cast<size_t>(w) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < cinfo.input_components; ++c)
-                row[static_cast<size_t>(x) * cinfo.input_components + c] =
-                    rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    const int components = gray ? 1 : 3;
+    return jpegenc::encodeRows(
+        w, h, components,
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < components; ++c)
+                    row[static_cast<size_t>(x) * components + c] =
+                        rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
+        },
+        jpegenc::Settings{75, gray ? 0 : sampling, progressive, static_cast<unsigned>(restart)});
 }
 
 // --- GIF -------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/String.h"
 #include "lang/TRelease.h"
+#include "platform/Surface.h"
+#include "window/GifEncoder.h"
 #include "window/Image.h"
 #include "window/JpegEncoder.h"
 #include "window/PngEncoder.h"
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,84 @@ Bytes pngPicture(int w, int h) {
     return out;
 }
 
+// The picture with the size in its header replaced, as a forger would:
+// the readers refuse a size past the limit before they look further.
+Bytes withPngSize(Bytes png, uint32_t w, uint32_t h) {
+    // Signature, IHDR's length and type, then width and height big-endian.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<unsigned char>(w >> (24 - 8 * i));
+        png[20 + i] = static_cast<unsigned char>(h >> (24 - 8 * i));
+    }
+    return png;
+}
+
+// The offset of the first marker segment of the given type (its 0xFF byte),
+// walking the segments from the start-of-image marker; 0 when there is none.
+size_t jpegSegment(const Bytes& jpeg, unsigned char type) {
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF) {
+        if (jpeg[pos + 1] == type) return pos;
+        pos += 2 + (jpeg[pos + 2] << 8 | jpeg[pos + 3]);
+    }
+    return 0;
+}
+
+Bytes withJpegSize(Bytes jpeg, unsigned w, unsigned h) {
+    // Baseline frame: marker, length, precision, height, width (big-endian).
+    const size_t frame = jpegSegment(jpeg, 0xC0);
+    EXPECT_GT(frame, 0u);
+    jpeg[frame + 5] = static_cast<unsigned char>(h >> 8);
+    jpeg[frame + 6] = static_cast<unsigned char>(h);
+    jpeg[frame + 7] = static_cast<unsigned char>(w >> 8);
+    jpeg[frame + 8] = static_cast<unsigned char>(w);
+    return jpeg;
+}
+
+// A CMYK JPEG whose Adobe segment says its samples are YCCK: libjpeg then
+// reads it as YCCK.
+Bytes ycckPicture(int w, int h) {
+    Bytes jpeg = jpegPicture(w, h, {JCS_CMYK, false});
+    const size_t adobe = jpegSegment(jpeg, 0xEE);
+    EXPECT_GT(adobe, 0u);
+    // Marker, length, "Adobe", version, two flag words, then the transform.
+    jpeg[adobe + 15] = 2;
+    return jpeg;
+}
+
+// A GIF of two colours whose logical screen is w x h.
+Bytes gifPicture(int w, int h) {
+    return gifenc::Builder()
+        .header(w, h, {0x000000, 0xFFFFFF})
+        .image(gifenc::ImageBlock(2, 2, 2, gifenc::encodeLzw({0, 1, 1, 0}, 2)))
+        .trailer()
+        .bytes();
+}
+
+// A byte of the chunk's CRC flipped: the chunk of the given type is
+// damaged, and libpng stops at it.
+Bytes withDamagedChunk(Bytes png, const char* type) {
+    size_t pos = 8;
+    while (pos + 12 <= png.size()) {
+        const size_t length = size_t(png[pos]) << 24 | size_t(png[pos + 1]) << 16 |
+                              size_t(png[pos + 2]) << 8 | png[pos + 3];
+        if (std::string(png.begin() + pos + 4, png.begin() + pos + 8) == type) {
+            png[pos + 8 + length] ^= 0x55;
+            return png;
+        }
+        pos += 12 + length;
+    }
+    ADD_FAILURE() << "no " << type << " chunk";
+    return png;
+}
+
+// Every line of text, and whether each is jigpack's own.
+bool everyLineIsJigpacks(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("jigpack: ", 0) != 0) return false;
+    return true;
+}
+
 class JigpackTest : public testing::Test {
 protected:
     void put(const std::string& name, const Bytes& bytes) {
@@ -78,11 +159,16 @@ protected:
     // the exit code, with what the tool said on standard error in errors.
     int pack(const std::string& thumbnail, const std::string& output, std::string& errors) {
         put("picture.jpg", jpegPicture(320, 240));
+        return pack(thumbnail, m_tmp / "picture.jpg", output, errors);
+    }
+
+    int pack(const std::string& thumbnail, const std::string& picture, const std::string& output,
+             std::string& errors) {
         const std::string errorFile = m_tmp / "errors.txt";
         const std::string command = std::string("'") + PELMAROO_JIGPACK +
                                     "' --name Garden --pack-id mine --thumbnail '" + thumbnail +
-                                    "' --picture '" + (m_tmp / "picture.jpg") + "' '" + output +
-                                    "' 2>'" + errorFile + "'";
+                                    "' --picture '" + picture + "' '" + output + "' 2>'" +
+                                    errorFile + "'";
         const int status = std::system(command.c_str());
         errors = testsupport::readText(errorFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -157,6 +243,102 @@ TEST_F(JigpackTest, PacksOnlyAThumbnailTheGalleryShowsWhole) {
         EXPECT_EQ(shown->getWidth(), whole->getWidth());
         EXPECT_EQ(shown->getHeight(), whole->getHeight());
     }
+}
+
+// A picture refused is named with the reason in jigpack's own words: no
+// line of a picture library comes through on its own, and no file is left.
+TEST_F(JigpackTest, RefusesAPictureSayingWhy) {
+    const std::string pixels = std::to_string(platform::Surface::kMaxPixels);
+    const std::string side = std::to_string(platform::Surface::kMaxSide);
+    Bytes padded = jpegPicture(320, 240);
+    padded.resize(size_t(jighandler::kMaxRecordLength) + 1);
+    const std::string text = "This is not a picture.\n";
+    struct Case {
+        const char* what;
+        // "picture" or "thumbnail": which of the two it is given as.
+        std::string as;
+        std::string name;
+        Bytes bytes;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"JPEG past what a puzzle file holds for a picture",
+         "picture",
+         "padded.jpg",
+         padded,
+         {"2097153 bytes", "at most 2097152", "smaller or more compressed JPEG"}},
+        {"PNG of 13000 x 9000",
+         "picture",
+         "huge.png",
+         withPngSize(pngPicture(60, 40), 13000, 9000),
+         {"13000 x 9000", side, pixels}},
+        {"JPEG of 13000 x 9000",
+         "picture",
+         "huge.jpg",
+         withJpegSize(jpegPicture(64, 48), 13000, 9000),
+         {"13000 x 9000", side, pixels}},
+        {"GIF of 13000 x 9000", "picture", "huge.gif", gifPicture(13000, 9000),
+         {"13000 x 9000", side, pixels}},
+        {"JPEG of 20000 x 8, one side too long",
+         "thumbnail",
+         "long.jpg",
+         withJpegSize(jpegPicture(64, 48), 20000, 8),
+         {"20000 x 8", side}},
+        {"JPEG, CMYK",
+         "picture",
+         "cmyk.jpg",
+         jpegPicture(64, 48, {JCS_CMYK, false}),
+         {"a CMYK JPEG, and CMYK JPEGs are not read"}},
+        {"JPEG, YCCK", "picture", "ycck.jpg", ycckPicture(64, 48),
+         {"a CMYK JPEG stored as YCCK, and CMYK JPEGs are not read"}},
+        {"text named as a JPEG", "picture", "x.jpg", Bytes(text.begin(), text.end()),
+         {"Not a JPEG file: starts with 0x54 0x68"}},
+        {"PNG whose header chunk is damaged",
+         "thumbnail",
+         "damaged.png",
+         withDamagedChunk(pngPicture(60, 40), "IHDR"),
+         {"IHDR: CRC error"}},
+    };
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.name, c.bytes);
+        const std::string given = m_tmp / c.name;
+        const std::string output = m_tmp / "garden.jig";
+        std::string errors;
+        const int code = c.as == "picture" ? pack(m_tmp / "thumbnail.jpg", given, output, errors)
+                                           : pack(given, m_tmp / "picture.jpg", output, errors);
+        EXPECT_EQ(code, 1);
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_NE(errors.find("jigpack: the " + c.as + " " + given), std::string::npos) << errors;
+        for (const std::string& words : c.words)
+            EXPECT_NE(errors.find(words), std::string::npos) << words << " in:\n" << errors;
+        EXPECT_TRUE(everyLineIsJigpacks(errors)) << errors;
+    }
+}
+
+// The gallery stops reading a thumbnail after its rows, so a PNG whose end
+// chunk is damaged shows whole there, and is packed.
+TEST_F(JigpackTest, PacksAThumbnailDamagedPastWhatTheGalleryReads) {
+    using jigsaw::ThumbnailSprite;
+    const Bytes thumbnail = withDamagedChunk(pngPicture(60, 40), "IEND");
+    put("thumbnail.png", thumbnail);
+    const std::string output = m_tmp / "garden.jig";
+    std::string errors;
+    ASSERT_EQ(pack(m_tmp / "thumbnail.png", output, errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    const lang::String path(output.c_str());
+    jighandler::JigInfo info;
+    ASSERT_TRUE(info.ReadInfo(path));
+    const std::string stored = testsupport::readText(output).substr(
+        static_cast<size_t>(info.thumbOffset), static_cast<size_t>(info.thumbLength));
+    EXPECT_TRUE(stored == std::string(thumbnail.begin(), thumbnail.end()));
+    lang::TRelease<window::Image> shown(
+        info.ReadThumb(path, ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight));
+    ASSERT_TRUE(shown->valid());
+    EXPECT_EQ(shown->getWidth(), 60);
+    EXPECT_EQ(shown->getHeight(), 40);
 }
 
 #endif

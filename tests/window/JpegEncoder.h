@@ -5,10 +5,13 @@
 // that read pictures: libjpeg compresses rows that a function fills one at
 // a time, so that a large picture costs a test no more than a row.
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
+// jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
 namespace jpegenc {
@@ -21,6 +24,10 @@ struct Settings {
     // 1 keeps every colour sample (4:4:4), 2 keeps one in four (4:2:0).
     int lumaSampling = 0;
     bool progressive = false;
+    // MCUs between restart markers; 0 writes none.
+    unsigned restartInterval = 0;
+    // An APP9 segment of this many bytes before the picture; 0 writes none.
+    unsigned appMarkerBytes = 0;
 };
 
 // A picture of components samples a pixel: 1 grey, 3 RGB, 4 CMYK. fill(y,
@@ -45,7 +52,12 @@ inline Bytes encodeRows(int w, int h, int components,
         cinfo.comp_info[0].v_samp_factor = how.lumaSampling;
     }
     if (how.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = how.restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
+    if (how.appMarkerBytes > 0) {
+        const Bytes app(how.appMarkerBytes, 0x5A);
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 9, app.data(), how.appMarkerBytes);
+    }
     Bytes row(static_cast<size_t>(w) * components);
     JSAMPROW rows[1] = {row.data()};
     while (cinfo.next_scanline < cinfo.image_height) {

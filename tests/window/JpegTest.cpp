@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "base/PlatformTestSupport.h"
 #include "window/DecodedPicture.h"
+#include "window/JpegEncoder.h"
 #include "window/decoders/JpegReader.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -21,43 +21,20 @@ using Bytes = std::vector<unsigned char>;
 struct Encoding {
     int quality = 100;
     bool progressive = false;
-    size_t appMarkerBytes = 0; // an APP9 segment of this size before the picture
+    unsigned appMarkerBytes = 0; // an APP9 segment of this size before the picture
 };
 
-// samples holds width x height x components bytes, rows top to bottom.
-Bytes encodeJpeg(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples,
+// samples holds width x height x components bytes, rows top to bottom: 1
+// grey, 3 RGB, 4 CMYK.
+Bytes encodeJpeg(int width, int height, int components, const Bytes& samples,
                  const Encoding& how = {}) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, how.quality, TRUE);
-    if (how.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    if (how.appMarkerBytes > 0) {
-        const Bytes app(how.appMarkerBytes, 0x5A);
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 9, app.data(),
-                          static_cast<unsigned>(how.appMarkerBytes));
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data()) +
-                       static_cast<size_t>(cinfo.next_scanline) * width * components;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    return jpegenc::encodeRows(
+        width, height, components,
+        [&](int y, unsigned char* row) {
+            std::memcpy(row, samples.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+        },
+        jpegenc::Settings{how.quality, 0, how.progressive, 0, how.appMarkerBytes});
 }
 
 // 64 x 64, four flat quadrants: red, green / blue, a mixed colour.
@@ -73,7 +50,7 @@ Bytes quadrantJpeg(const Encoding& how = {}) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             samples.insert(samples.end(), quadrantColour(x, y), quadrantColour(x, y) + 3);
-    return encodeJpeg(64, 64, 3, JCS_RGB, samples, how);
+    return encodeJpeg(64, 64, 3, samples, how);
 }
 
 using Decoded = testsupport::DecodedPicture;
@@ -147,7 +124,7 @@ TEST(JpegReader, DecodesGreyscaleToGreyOpaquePixels) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             samples.push_back(static_cast<unsigned char>(x * 19 + y * 7));
-    const Decoded d = readJpeg(encodeJpeg(width, height, 1, JCS_GRAYSCALE, samples));
+    const Decoded d = readJpeg(encodeJpeg(width, height, 1, samples));
     ASSERT_TRUE(d.ok);
     ASSERT_EQ(d.width, width);
     ASSERT_EQ(d.height, height);
@@ -169,7 +146,7 @@ TEST(JpegReader, MemoryAndFileInputAgree) {
         state = state * 1103515245u + 12345u;
         samples.push_back(static_cast<unsigned char>(state >> 16));
     }
-    const Bytes jpeg = encodeJpeg(96, 96, 3, JCS_RGB, samples);
+    const Bytes jpeg = encodeJpeg(96, 96, 3, samples);
     ASSERT_GT(jpeg.size(), 3u * 4096);
     testsupport::TempFolder tmp;
     writeFile(tmp / "noise.jpg", jpeg);
@@ -264,7 +241,7 @@ TEST(JpegReader, ErrorAfterTheRowsLeavesNoBlock) {
 
 TEST(JpegReader, RefusesCmykPictures) {
     const Bytes samples(16 * 16 * 4, 100);
-    const Decoded d = readJpeg(encodeJpeg(16, 16, 4, JCS_CMYK, samples));
+    const Decoded d = readJpeg(encodeJpeg(16, 16, 4, samples));
     EXPECT_FALSE(d.ok);
     EXPECT_FALSE(d.blockGiven);
 }
@@ -285,7 +262,7 @@ TEST(JpegReader, RefusesOversizedPicturesBeforeDecoding) {
         {16384, 8, true},
     };
     Bytes samples(16 * 8, 128);
-    const Bytes jpeg = encodeJpeg(16, 8, 1, JCS_GRAYSCALE, samples);
+    const Bytes jpeg = encodeJpeg(16, 8, 1, samples);
     const size_t frame = findSegment(jpeg, 0xC0);
     ASSERT_GT(frame, 0u);
     testing::internal::CaptureStderr();

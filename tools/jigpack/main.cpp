@@ -24,21 +24,24 @@
 // folder. Options on the command line override the manifest. Texts are
 // UTF-8 and are stored as Windows Latin-1, which the game draws; a text
 // with a character outside Windows Latin-1 is an error. The pictures are
-// stored byte for byte, and each must decode. The thumbnail must also be
-// one the gallery shows whole: within its box of 124 x 92, and read for
-// that box by the gallery's own reader, within the bounds that reader
-// keeps to.
+// stored byte for byte, each at most 2 MiB; the picture must decode. The
+// thumbnail must be one the gallery shows whole: within its box of 124 x
+// 92, and read for that box by the gallery's own reader, within the bounds
+// that reader keeps to.
 //
-// Errors go to standard error and the exit code is then 1; the output file
-// is only replaced by a complete one.
+// Errors go to standard error, each line starting "jigpack:", with the
+// picture readers' reasons in them, and the exit code is then 1; the output
+// file is only replaced by a complete one.
 
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/Exception.h"
 #include "lang/TRelease.h"
+#include "platform/Surface.h"
 #include "platform/Windows1252.h"
 #include "window/Image.h"
+#include "window/decoders/ReaderMessages.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -101,61 +104,131 @@ bool readManifest(const std::string& path, std::map<std::string, std::string>& s
     return ok;
 }
 
-// A picture's bytes and its size, whole.
-struct Picture {
-    std::vector<unsigned char> bytes;
+// What the readers made of a picture's bytes: its size when it decodes,
+// and what they said about it, the reason last when it does not.
+struct Reading {
+    bool valid = false;
     int width = 0;
     int height = 0;
+    std::vector<std::string> said;
+
+    // ": <reason>", or nothing when the reader gave none.
+    std::string because() const { return said.empty() ? "" : ": " + said.back(); }
 };
 
-std::optional<Picture> readPicture(const std::string& what, const std::string& path) {
+// Reads the picture whole, or for a box when one is given, as the gallery
+// reads a thumbnail; the readers' lines are kept for jigpack to say.
+Reading readWith(std::vector<unsigned char>& bytes, int boxWidth = 0, int boxHeight = 0) {
+    ReaderMessages::Catch said;
+    unsigned char* data = bytes.data();
+    const int length = static_cast<int>(bytes.size());
+    lang::TRelease<window::Image> image(boxWidth > 0
+                                            ? new window::Image(data, length, boxWidth, boxHeight)
+                                            : new window::Image(data, length));
+    Reading reading;
+    reading.valid = image->valid();
+    reading.width = image->getWidth();
+    reading.height = image->getHeight();
+    reading.said = said.lines();
+    return reading;
+}
+
+// What the readers said of a picture that they took: warnings, such as a
+// JPEG cut short, whose missing rows come out grey.
+void warn(const std::string& what, const std::string& path, const Reading& reading) {
+    for (const std::string& line : reading.said)
+        fail("warning: the " + what + " " + path + ": " + line);
+}
+
+// The bytes of a picture file, within what a puzzle file holds for one.
+std::optional<std::vector<unsigned char>> readBytes(const std::string& what,
+                                                    const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail("cannot open the " + what + " " + path);
         return std::nullopt;
     }
-    Picture picture;
-    picture.bytes.assign(std::istreambuf_iterator<char>(in), {});
-    lang::TRelease<window::Image> image(
-        new window::Image(picture.bytes.data(), static_cast<int>(picture.bytes.size())));
-    if (!image->valid()) {
-        fail("the " + what + " " + path + " is not a GIF, PNG or JPEG picture that decodes");
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto limit = static_cast<size_t>(jighandler::kMaxRecordLength);
+    if (bytes.size() > limit) {
+        fail("the " + what + " " + path + " is " + std::to_string(bytes.size()) +
+             " bytes; a puzzle file holds at most " + std::to_string(limit) + " (" +
+             std::to_string(limit >> 20) + " MiB) for a " + what +
+             ": save it as a smaller or more compressed JPEG");
         return std::nullopt;
     }
-    picture.width = image->getWidth();
-    picture.height = image->getHeight();
-    return picture;
+    return bytes;
+}
+
+std::string notAPicture(const std::string& what, const std::string& path,
+                        const Reading& reading) {
+    return "the " + what + " " + path + " is not a GIF, PNG or JPEG picture that decodes" +
+           reading.because();
+}
+
+std::optional<std::vector<unsigned char>> readPicture(const std::string& path) {
+    auto bytes = readBytes("picture", path);
+    if (!bytes) return std::nullopt;
+    const Reading whole = readWith(*bytes);
+    if (!whole.valid) {
+        fail(notAPicture("picture", path, whole));
+        return std::nullopt;
+    }
+    warn("picture", path, whole);
+    return bytes;
 }
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Whether the gallery shows the thumbnail whole. It reads a thumbnail only
-// for its box, within bounds on the cost that a whole decode does not
-// have: past them it shows the empty placeholder, and a thumbnail larger
-// than the box is reduced and cut to its top left part. Either is found
-// out here rather than by the player; the reader has said why it refused.
-bool shownWhole(const std::string& path, Picture& thumbnail) {
+// A thumbnail the gallery shows whole. It reads a thumbnail only for its
+// box, within bounds on the cost that a whole decode does not have: past
+// them it shows the empty placeholder, and a thumbnail larger than the box
+// is reduced and cut to its top left part. Either is found out here rather
+// than by the player.
+std::optional<std::vector<unsigned char>> readThumbnail(const std::string& path) {
     using jigsaw::ThumbnailSprite;
-    const std::string box = sizeText(ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight);
-    bool whole = true;
-    lang::TRelease<window::Image> shown(
-        new window::Image(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()),
-                          ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight));
-    if (!shown->valid()) {
-        fail("the thumbnail " + path + " is refused by the gallery's reader for its box of " + box +
-             " (for the reason above); the gallery would show the empty placeholder");
-        whole = false;
+    auto bytes = readBytes("thumbnail", path);
+    if (!bytes) return std::nullopt;
+    const Reading shown = readWith(*bytes, ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight);
+    // Its size. A whole decode goes on past the rows to where the gallery
+    // never reads (a PNG's end chunk); read for a box as large as any
+    // picture, the gallery's reader keeps the picture whole and stops
+    // where it stops for the gallery.
+    Reading whole = readWith(*bytes);
+    if (!whole.valid) {
+        const Reading kept =
+            readWith(*bytes, platform::Surface::kMaxSide, platform::Surface::kMaxSide);
+        if (kept.valid) whole = kept;
     }
-    if (thumbnail.width > ThumbnailSprite::kBoxWidth ||
-        thumbnail.height > ThumbnailSprite::kBoxHeight) {
-        fail("the thumbnail " + path + " is " + sizeText(thumbnail.width, thumbnail.height) +
+    if (!shown.valid && !whole.valid) {
+        fail(notAPicture("thumbnail", path, whole));
+        return std::nullopt;
+    }
+    const std::string box = sizeText(ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight);
+    bool ok = true;
+    if (!shown.valid) {
+        fail("the thumbnail " + path + " is refused by the gallery's reader for its box of " + box +
+             shown.because() + "; the gallery would show the empty placeholder");
+        ok = false;
+    }
+    if (!whole.valid) {
+        // One within the box is read whole just as the gallery reads it.
+        fail("the thumbnail " + path + " is larger than the gallery's box of " + box +
+             ", which would show only its top left part, and does not decode whole" +
+             whole.because());
+        ok = false;
+    } else if (whole.width > ThumbnailSprite::kBoxWidth ||
+               whole.height > ThumbnailSprite::kBoxHeight) {
+        fail("the thumbnail " + path + " is " + sizeText(whole.width, whole.height) +
              ", larger than the gallery's box of " + box +
              ", which would show only its top left part");
-        whole = false;
+        ok = false;
     }
-    return whole;
+    if (!ok) return std::nullopt;
+    warn("thumbnail", path, shown);
+    return bytes;
 }
 
 bool text(const std::map<std::string, std::string>& settings, const std::string& key,
@@ -244,12 +317,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jigpack: warning: a pack id shorter than four characters leaves "
                              "part of the picture unscrambled\n");
 
-    auto thumbnail = readPicture("thumbnail", settings["thumbnail"]);
-    const bool thumbnailShown = thumbnail && shownWhole(settings["thumbnail"], *thumbnail);
-    auto picture = readPicture("picture", settings["picture"]);
-    if (!thumbnailShown || !picture) return 1;
-    writer.thumbnail = std::move(thumbnail->bytes);
-    writer.picture = std::move(picture->bytes);
+    auto thumbnail = readThumbnail(settings["thumbnail"]);
+    auto picture = readPicture(settings["picture"]);
+    if (!thumbnail || !picture) return 1;
+    writer.thumbnail = std::move(*thumbnail);
+    writer.picture = std::move(*picture);
 
     std::string error;
     if (!writer.write(output, error)) {

@@ -8,6 +8,7 @@
 #include "window/decoders/CGIFReader.h"
 #include "window/decoders/PictureFileLimit.h"
 #include "window/decoders/PictureReduction.h"
+#include "window/decoders/ReaderMessages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,12 +26,21 @@ void buildLookup(const tagRGBQUAD* colours, int transparent, uint32_t lookup[256
     if (transparent >= 0 && transparent < 256) lookup[transparent] = 0;
 }
 
+// The logical screen's size comes from the file: what no surface may hold
+// is refused before anything is allocated for it.
+bool sizeAllowed(const CGIFReader& reader) {
+    const int width = reader.GetWidth();
+    const int height = reader.GetHeight();
+    if (platform::Surface::sizeAllowed(width, height)) return true;
+    // A side of 0 is no size at all, not one too large.
+    if (width > 0 && height > 0) ReaderMessages::refused("GIF", ReaderMessages::tooLarge(width, height));
+    return false;
+}
+
 bool decodeFirstImage(CGIFReader& reader, platform::Surface*& world) {
     const int width = reader.GetWidth();
     const int height = reader.GetHeight();
-    // The logical screen's size comes from the file: refuse what no surface
-    // may hold before anything is allocated for it.
-    if (!platform::Surface::sizeAllowed(width, height)) return false;
+    if (!sizeAllowed(reader)) return false;
     const size_t stride = (static_cast<size_t>(width) + 3) & ~static_cast<size_t>(3);
     std::unique_ptr<unsigned char[]> screen(
         new (std::nothrow) unsigned char[stride * static_cast<size_t>(height)]);
@@ -57,7 +67,7 @@ bool decodeFirstImage(CGIFReader& reader, platform::Surface*& world) {
 // a screen buffer of that part's size.
 unsigned char* decodeFirstImageReduced(CGIFReader& reader, int boxWidth, int boxHeight, int& width,
                                        int& height) {
-    if (!platform::Surface::sizeAllowed(reader.GetWidth(), reader.GetHeight())) return nullptr;
+    if (!sizeAllowed(reader)) return nullptr;
     PictureReduction kept(reader.GetWidth(), reader.GetHeight(), boxWidth, boxHeight);
     const int sourceWidth = kept.sourceWidth();
     const int sourceHeight = kept.sourceHeight();

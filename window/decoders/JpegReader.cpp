@@ -5,6 +5,7 @@
 #include "platform/Surface.h"
 #include "window/decoders/PictureFileLimit.h"
 #include "window/decoders/PictureReduction.h"
+#include "window/decoders/ReaderMessages.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
@@ -25,14 +27,23 @@ struct ErrorManager {
     std::jmp_buf setjmp_buffer;
 };
 
+// libjpeg's messages, warnings and the fatal one alike, go to the readers'
+// messages rather than straight to standard error.
+void sayMessage(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    ReaderMessages::library(text);
+}
+
 // libjpeg must never return from a fatal error: the message goes out through
-// the manager's output method (standard error) and the decode is abandoned.
+// the manager's output method and the decode is abandoned.
 void my_error_exit(j_common_ptr cinfo) {
     // With no backing store, a picture whose buffers pass the memory bound
     // ends here; said plainly rather than as libjpeg's words for it.
     if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
-        std::fprintf(stderr, "JPEG: needs more than %ld MB to read for its box; picture refused\n",
-                     cinfo->mem->max_memory_to_use >> 20);
+        ReaderMessages::refused("JPEG", "needs more than " +
+                                            std::to_string(cinfo->mem->max_memory_to_use >> 20) +
+                                            " MB to read for its box");
     else
         (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
@@ -58,7 +69,7 @@ void watchProgress(j_common_ptr cinfo) {
     const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
     const auto* monitor = reinterpret_cast<const ProgressMonitor*>(cinfo->progress);
     if (decompressor->input_scan_number > kMaxScans) {
-        std::fprintf(stderr, "JPEG: more than %d scans; picture refused\n", kMaxScans);
+        ReaderMessages::refused("JPEG", "more than " + std::to_string(kMaxScans) + " scans");
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->setjmp_buffer, 1);
     }
     if (monitor->abandon && *monitor->abandon && (*monitor->abandon)())
@@ -179,13 +190,23 @@ bool decode(JpegJob& job) {
     if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     // Checked before libjpeg sizes its own buffers by the picture.
-    if (!platform::Surface::sizeAllowed(job.cinfo.image_width, job.cinfo.image_height))
+    if (!platform::Surface::sizeAllowed(job.cinfo.image_width, job.cinfo.image_height)) {
+        ReaderMessages::refused("JPEG",
+                                ReaderMessages::tooLarge(job.cinfo.image_width, job.cinfo.image_height));
         return false;
+    }
     // libjpeg converts greyscale and YCbCr or RGB pictures to what we take,
     // but not CMYK or YCCK ones; those (and any picture of unknown colour
     // space) are refused rather than shown in wrong colours.
-    if (job.cinfo.out_color_space != JCS_GRAYSCALE && job.cinfo.out_color_space != JCS_RGB)
+    if (job.cinfo.out_color_space != JCS_GRAYSCALE && job.cinfo.out_color_space != JCS_RGB) {
+        const J_COLOR_SPACE space = job.cinfo.jpeg_color_space;
+        ReaderMessages::refused("JPEG",
+                                space == JCS_CMYK   ? "a CMYK JPEG, and CMYK JPEGs are not read"
+                                : space == JCS_YCCK ? "a CMYK JPEG stored as YCCK, and CMYK JPEGs "
+                                                      "are not read"
+                                                    : "a JPEG of a colour space that is not read");
         return false;
+    }
     // libjpeg reduces while it decodes, so a picture far larger than its
     // box costs about what the box holds.
     const PictureReduction::Extent reduction = PictureReduction::measure(
@@ -261,6 +282,7 @@ bool ReadJPEGReduced(const char* data, int len, int boxWidth, int boxHeight, uns
     job.abandon = &abandon;
     job.cinfo.err = jpeg_std_error(&job.err.pub);
     job.err.pub.error_exit = my_error_exit;
+    job.err.pub.output_message = sayMessage;
 
     const bool ok = decode(job);
     const int w = job.width;

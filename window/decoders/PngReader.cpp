@@ -5,6 +5,7 @@
 #include "platform/Surface.h"
 #include "window/decoders/PictureFileLimit.h"
 #include "window/decoders/PictureReduction.h"
+#include "window/decoders/ReaderMessages.h"
 
 #include <bit>
 #include <csetjmp>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include <png.h>
 
@@ -34,6 +36,18 @@ void user_read_fn(png_structp png, png_bytep dst, size_t n) {
     reader->left -= n;
 }
 
+// libpng's messages, worded as its own handlers print them, go to the
+// readers' messages rather than straight to standard error. An error must
+// not return.
+void sayError(png_structp png, png_const_charp message) {
+    ReaderMessages::library(std::string("libpng error: ") + message);
+    png_longjmp(png, 1);
+}
+
+void sayWarning(png_structp, png_const_charp message) {
+    ReaderMessages::library(std::string("libpng warning: ") + message);
+}
+
 // Signature (8 bytes), then the first chunk's length, type and the width and
 // height of IHDR.
 constexpr size_t kHeaderBytes = 24;
@@ -45,8 +59,12 @@ constexpr size_t kHeaderBytes = 24;
 bool headerAllowed(const unsigned char* header) {
     if (png_sig_cmp(header, 0, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
         return false;
-    return platform::Surface::sizeAllowed(png_get_uint_32(header + 16),
-                                          png_get_uint_32(header + 20));
+    const png_uint_32 width = png_get_uint_32(header + 16);
+    const png_uint_32 height = png_get_uint_32(header + 20);
+    if (platform::Surface::sizeAllowed(width, height)) return true;
+    // A side of 0 is no size at all, not one too large.
+    if (width > 0 && height > 0) ReaderMessages::refused("PNG", ReaderMessages::tooLarge(width, height));
+    return false;
 }
 
 // Everything a decode changes lives here, in the caller's frame: after
@@ -162,8 +180,8 @@ bool decodeReduced(PngJob& job) {
         const std::uint64_t rows = interlaced ? png_get_image_height(job.png, job.info)
                                               : static_cast<std::uint64_t>(extent.sourceHeight);
         if (std::uint64_t(png_get_rowbytes(job.png, job.info)) * rows > kMaxReducedPngBytes) {
-            std::fprintf(stderr, "PNG: more than %llu MB to inflate for its box; picture refused\n",
-                         static_cast<unsigned long long>(kMaxReducedPngBytes >> 20));
+            ReaderMessages::refused("PNG", "more than " + std::to_string(kMaxReducedPngBytes >> 20) +
+                                               " MB to inflate for its box");
             return false;
         }
     }
@@ -249,7 +267,7 @@ bool readPng(const char* data, int len, Extent extent, int boxWidth, int boxHeig
             return false;
     }
 
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, sayError, sayWarning);
     if (job.png)
         job.info = png_create_info_struct(job.png);
     const bool ok = job.info && (extent == Extent::Whole ? decode(job) : decodeReduced(job));
