@@ -27,7 +27,9 @@ class FontFace;
 // Escape does. A quit that the desktop asks of the program (a signal, the
 // session closing, the close box of the program's window) puts the alert
 // away the same way, or answers Quit where the alert asks whether to quit;
-// the program then takes the request as ever.
+// the program then takes the request as ever, and should that raise the
+// question whether to quit, it is answered Quit without being shown: the
+// desktop asks once, whatever alert was up.
 //
 // It is modal as the desktop's message box is: show runs a loop of its own
 // on the main task until the player answers, and nothing else of the
@@ -125,6 +127,8 @@ private:
     std::vector<bool> m_keysDownBefore;
     // SDL events of the program, held back until the alert is answered.
     std::vector<SDL_Event> m_heldBack;
+    // Whether the desktop's quit, the last event held back, answered it.
+    bool m_putAwayByQuit = false;
 };
 
 } // namespace platform
