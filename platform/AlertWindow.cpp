@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/AlertWindow.h"
 
+#include "platform/EventLoop.h"
 #include "platform/FontFace.h"
 #include "platform/GoneWindows.h"
 #include "platform/KeyboardFocus.h"
@@ -50,6 +51,21 @@ constexpr uint32_t kDefaultInk = 0xFFFFFFFFu;
 AlertWindow::Watcher& watcher() {
     static AlertWindow::Watcher& w = *new AlertWindow::Watcher;
     return w;
+}
+
+// The desktop's quit that last put an alert away, as it went back to the
+// program; no event (type 0) before the first. Main task.
+SDL_Event gCarriedQuit{};
+
+// Whether the program is taking that quit now.
+bool takingTheCarriedQuit() {
+    const SDL_Event* inHand = EventLoop::sdlEventInHand();
+    if (!inHand || gCarriedQuit.type == 0 || inHand->type != gCarriedQuit.type ||
+        inHand->common.timestamp != gCarriedQuit.common.timestamp)
+        return false;
+    return inHand->type != SDL_WINDOWEVENT ||
+           (inHand->window.windowID == gCarriedQuit.window.windowID &&
+            inHand->window.event == gCarriedQuit.window.event);
 }
 
 int32_t lineHeight(const FontFace& face) {
@@ -132,6 +148,12 @@ void setPixel(const PixelBuffer& buffer, int32_t x, int32_t y, uint32_t argb) {
 std::optional<AlertButton> AlertWindow::show(const AlertRequest& request) {
     // Unseen windows would wait for an answer that can never come.
     if (Window::display() != Window::Display::Seen) return std::nullopt;
+    // The desktop asks once to quit: the question whether to quit that its
+    // request raises, once it has put another alert away, is answered Quit
+    // unasked, as it would be were it up when the request came. A logout
+    // would otherwise wait on it.
+    if (request.buttons == AlertButtons::QuitCancel && takingTheCarriedQuit())
+        return AlertButton::Default;
     AlertWindow alert(request);
     if (!alert.open(windows1252ToUtf8(request.caption))) return std::nullopt;
     return alert.run();
@@ -174,6 +196,8 @@ AlertWindow::~AlertWindow() {
     // the order it came.
     for (SDL_Event& event : m_heldBack)
         SDL_PushEvent(&event);
+    // As SDL has queued it, its time of coming renewed.
+    if (m_putAwayByQuit) gCarriedQuit = m_heldBack.back();
 }
 
 void AlertWindow::layOut(const AlertRequest& request) {
@@ -400,6 +424,7 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             // program's quit: the question is put away as for a quit the
             // system asks, and the program then takes the request as ever.
             m_heldBack.push_back(event);
+            m_putAwayByQuit = true;
             return quitAnswer();
         default:
             break;
@@ -495,6 +520,7 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
         // closing): the question is put away, and the program then takes
         // the request as ever.
         m_heldBack.push_back(event);
+        m_putAwayByQuit = true;
         return quitAnswer();
     default:
         // The program's own events (its wake-ups among them), devices that

@@ -27,23 +27,28 @@ class FontFace;
 // Escape does. A quit that the desktop asks of the program (a signal, the
 // session closing, the close box of the program's window) puts the alert
 // away the same way, or answers Quit where the alert asks whether to quit;
-// the program then takes the request as ever.
+// the program then takes the request as ever, and should that raise the
+// question whether to quit, it is answered Quit without being shown: the
+// desktop asks once, whatever alert was up.
 //
 // It is modal as the desktop's message box is: show runs a loop of its own
 // on the main task until the player answers, and nothing else of the
 // program runs meanwhile (no posted work, no blocking call, no event for
 // the program's windows), so that nothing happens behind an open question.
 // Input meant for the program's other windows is dropped, except the
-// release of a button or key already down when the alert came; that and
-// their other events wait, in order, until the alert is answered. An
-// exposed window is shown again at once from the pixels it already has, so
-// the game's window keeps its picture on screen.
+// release of a button or key already down when the alert came; so is the
+// keyboard's coming to any of them, and its leaving the window the alert
+// belongs to (see below). That release and their other events wait, in
+// order, until the alert is answered. An exposed window is shown again at
+// once from the pixels it already has, so the game's window keeps its
+// picture on screen.
 //
 // The alert takes the keyboard while it is up, as the window manager's
 // modal dialog of the program's window, and takes it back from that window
-// should a click give it there; it gives it back when it closes, to the program's window the player works in (which sees nothing
-// of the handing over: it is not made inactive), or, where the program has
-// no window, to whatever window of the desktop had it.
+// should a click give it there; it gives it back when it closes, to the
+// program's window the player works in (which sees nothing of the handing
+// over: it is not made inactive), or, where the program has no window, to
+// whatever window of the desktop had it.
 class AlertWindow {
 public:
     // Shows the alert and waits for the answer. Nothing where the player
@@ -122,6 +127,8 @@ private:
     std::vector<bool> m_keysDownBefore;
     // SDL events of the program, held back until the alert is answered.
     std::vector<SDL_Event> m_heldBack;
+    // Whether the desktop's quit, the last event held back, answered it.
+    bool m_putAwayByQuit = false;
 };
 
 } // namespace platform

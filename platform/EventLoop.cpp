@@ -16,6 +16,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -46,6 +47,7 @@ std::atomic<bool> gQuit{false};
 bool gSdlTried = false;
 int gRunDepth = 0;
 EventLoop::SdlEventHandler& gSdlHandler = *new EventLoop::SdlEventHandler;
+const SDL_Event* gSdlInHand = nullptr;
 
 struct Timer {
     EventLoop::TimerId id;
@@ -103,6 +105,12 @@ bool isWake(const SDL_Event& event) {
 }
 
 void dispatchSdl(const SDL_Event& event) {
+    // A loop nested in the handler has events of its own in hand meanwhile;
+    // the outer one's is back however the handler ends.
+    struct InHand {
+        const SDL_Event* outer;
+        ~InHand() { gSdlInHand = outer; }
+    } inHand{std::exchange(gSdlInHand, &event)};
     if (gSdlHandler) {
         // A copy, so that the handler may replace itself.
         EventLoop::SdlEventHandler handler = gSdlHandler;
@@ -312,5 +320,7 @@ EventLoop::SdlEventHandler EventLoop::setSdlEventHandler(SdlEventHandler handler
     gSdlHandler = std::move(handler);
     return previous;
 }
+
+const SDL_Event* EventLoop::sdlEventInHand() { return gSdlInHand; }
 
 } // namespace platform

@@ -78,6 +78,9 @@ public:
     // answers the previous one. Without a handler, a quit request from the
     // system (SDL_QUIT, sent for example on SIGINT) ends the outermost run.
     static SdlEventHandler setSdlEventHandler(SdlEventHandler handler);
+    // The SDL event whose handler runs now, the innermost where loops nest;
+    // null between events. Main task.
+    static const SDL_Event* sdlEventInHand();
 
     // Makes a sleeping loop look at its queues again.
     static void wake();

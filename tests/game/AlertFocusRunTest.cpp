@@ -502,6 +502,53 @@ TEST_P(AlertFocusRun, TheDesktopAskingAgainAnswersTheQuitQuestion) {
     }
 }
 
+// The in-game menu's Save says that the table cannot be saved, and while
+// that alert is up the desktop asks the game to quit (its close box, a
+// logout's SIGTERM): the one request puts the alert away and ends the game,
+// with 0, saving nothing. The quit question that this request raises is
+// answered Quit by it, not left up for a second request that a logout
+// never sends.
+TEST_P(AlertFocusRun, OneQuitFromTheDesktopDuringTheSaveAlertEndsTheGame) {
+    for (const Answer quit : {Answer::CloseTheGame, Answer::Terminate}) {
+        SCOPED_TRACE(quit == Answer::CloseTheGame ? "the close box" : "SIGTERM");
+        Surroundings place;
+        const int code = runWithATableThatCannotBeSaved(place, [&](Checks& check, Game& game,
+                                                                   Desktop&, ::Window) {
+            const std::string before = readFile(place.preferences());
+            // A question left up waiting for another request is counted,
+            // then cancelled as the player would, so that the run goes on to
+            // fail instead of waiting for ever.
+            int questions = 0;
+            platform::AlertWindow::setWatcher([&](platform::AlertWindow& alert) {
+                const platform::Box cancel = alert.buttonBounds(platform::AlertButton::Cancel);
+                if (cancel.right == cancel.left) return;
+                ++questions;
+                SDL_Event close{};
+                close.type = SDL_WINDOWEVENT;
+                close.window.windowID = alert.sdlId();
+                close.window.event = SDL_WINDOWEVENT_CLOSE;
+                SDL_PushEvent(&close);
+            });
+            Player player(::getpid(), "Pelmaroo", quit);
+            game.menuItem(2);
+            check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+            const std::string trouble = player.trouble();
+            check.that(trouble.empty(), trouble);
+            const bool ends =
+                Game::waitFor([&] { return platform::EventLoop::quitRequested(); }, kPatience);
+            platform::AlertWindow::setWatcher(nullptr);
+            check.that(questions == 0, "no question waits for a second request (" +
+                                           std::to_string(questions) + " did)");
+            if (!check.that(ends, "the one request ends the game")) return endRun(check, game);
+            platform::EventLoop::run();
+            check.that(readFile(place.preferences()) == before, "nothing is saved");
+            return check.failures + game.frame->exitCode();
+        });
+        if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
+        EXPECT_EQ(code, 0);
+    }
+}
+
 // A second copy of the game says that one already runs; once that alert is
 // answered the first copy's window has the keyboard again and takes clicks.
 TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {

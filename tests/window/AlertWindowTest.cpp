@@ -9,6 +9,7 @@
 // written there as alert-<n>.png, for people to look at.
 #include "platform/AlertWindow.h"
 #include "platform/Alert.h"
+#include "platform/EventLoop.h"
 #include "platform/Window.h"
 #include "platform/Windows1252.h"
 
@@ -489,6 +490,75 @@ TEST_F(AlertWindowTest, AQuitFromTheDesktopPutsTheQuestionAwayAndStaysForTheProg
         }
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+}
+
+// The desktop asks once to quit: the quit that put an alert away goes on to
+// the program, and the question whether to quit that the program asks as it
+// takes that quit is answered Quit, unshown. A later quit of the desktop,
+// one that put no alert away, is asked as ever, and Escape answers Cancel.
+TEST_F(AlertWindowTest, TheQuitThatPutAnAlertAwayAnswersTheQuestionItRaises) {
+    const uint32_t programsWindow = 4242;
+    const auto quitEvent = [&](bool closeBox) {
+        SDL_Event e{};
+        if (closeBox) {
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = programsWindow;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+        } else {
+            e.type = SDL_QUIT;
+        }
+        return e;
+    };
+    // The program asks whether to quit at each quit it takes; the question,
+    // where it comes on screen, is answered with Escape.
+    std::vector<AlertButton> answers;
+    int questionsShown = 0;
+    const auto handler = [&](const SDL_Event& e) {
+        if (e.type != SDL_QUIT &&
+            !(e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+            return;
+        AlertWindow::setWatcher([&](AlertWindow& alert) {
+            ++questionsShown;
+            SDL_Event escape = key(alert, SDLK_ESCAPE);
+            SDL_PushEvent(&escape);
+        });
+        const std::optional<AlertButton> answer = AlertWindow::show(
+            {"Quit without saving the puzzle?", "It is lost.", AlertButtons::QuitCancel});
+        AlertWindow::setWatcher(nullptr);
+        if (answer) answers.push_back(*answer);
+    };
+    const platform::EventLoop::SdlEventHandler before =
+        platform::EventLoop::setSdlEventHandler(handler);
+    const auto takeTheQuit = [&] {
+        const size_t asked = answers.size();
+        for (int i = 0; i < 1000 && answers.size() == asked; ++i)
+            platform::EventLoop::dispatchOne(0.01);
+    };
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "a signal");
+        answers.clear();
+        questionsShown = 0;
+        const Shown shown = showAlert(
+            {"Pelmaroo", "The puzzle could not be saved.", AlertButtons::Ok},
+            [](const AlertWindow&) {},
+            [&](const AlertWindow&) { return std::vector<SDL_Event>{quitEvent(closeBox)}; });
+        EXPECT_FALSE(shown.timedOut);
+        takeTheQuit();
+        EXPECT_EQ(answers, std::vector<AlertButton>{AlertButton::Default}) << "answered Quit";
+        EXPECT_EQ(questionsShown, 0) << "without coming on screen";
+
+        // Another request, of a later moment: SDL times events in
+        // milliseconds.
+        SDL_Delay(2);
+        SDL_Event again = quitEvent(closeBox);
+        SDL_PushEvent(&again);
+        takeTheQuit();
+        EXPECT_EQ(answers, (std::vector<AlertButton>{AlertButton::Default, AlertButton::Cancel}))
+            << "a later quit is asked";
+        EXPECT_EQ(questionsShown, 1);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    platform::EventLoop::setSdlEventHandler(before);
 }
 
 // Where a display can be seen, an alert that the desktop cannot show comes
