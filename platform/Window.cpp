@@ -556,7 +556,7 @@ void Window::setPosition(int32_t x, int32_t y) {
 void Window::centre() {
     request([](Window& w) {
         const Size s = w.size();
-        const Box frame = w.frameWidths();
+        const Box frame = w.askFrameWidths();
         const Box at = centredBounds(s.width, s.height, usableScreenBounds(), frame);
         if (w.m_shownOnce) {
             SDL_SetWindowPosition(w.m_sdl, at.left, at.top);
@@ -716,7 +716,7 @@ std::string Window::title() const {
     return m_title;
 }
 
-Box Window::frameWidths() const {
+Box Window::askFrameWidths() const {
     if (isMainThread() && m_sdl && !m_shownOnce) {
         if (!m_frameAsked) {
             m_frameAsked = true;

@@ -189,8 +189,9 @@ public:
     // The thickness of the desktop's frame on each side of the content, as
     // far as the desktop tells; zeros when it does not (no window manager).
     // For a window not yet shown, the frame the window manager says it will
-    // give it. Main task; elsewhere the last value read there.
-    Box frameWidths() const;
+    // give it: the first such call asks it and may wait up to half a second
+    // for its answer. Main task; elsewhere the last value read there.
+    Box askFrameWidths() const;
 
     // --- Drawing -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -44,6 +45,22 @@ std::vector<unsigned long> itemsOf(::Display* display, ::Window window, Atom pro
         if (data) XFree(data);
     });
     return items;
+}
+
+// Asks the window manager something of a window, with up to five numbers,
+// as the desktop's rules want it: a message to the root window.
+void askWindowManager(::Display* display, ::Window window, const char* type,
+                      const std::array<long, 5>& numbers = {}) {
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = window;
+    ask.xclient.message_type = atom(display, type);
+    ask.xclient.format = 32;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ask.xclient.data.l[i] = numbers[i];
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    XFlush(display);
 }
 
 // A window manager runs that says it does what the atom of that name
@@ -95,34 +112,18 @@ void WindowManagerHints::markAsModalDialog(SDL_Window* dialog, SDL_Window* owner
 void WindowManagerHints::endModal(SDL_Window* dialog) {
     const XWindow x = XWindow::of(dialog);
     if (!x) return;
-    // A shown window's state is the window manager's to change, asked
-    // through the root window.
+    // A shown window's state is the window manager's to change.
     constexpr long kRemove = 0;
-    XEvent ask{};
-    ask.xclient.type = ClientMessage;
-    ask.xclient.window = x.window;
-    ask.xclient.message_type = atom(x.display, "_NET_WM_STATE");
-    ask.xclient.format = 32;
-    ask.xclient.data.l[0] = kRemove;
-    ask.xclient.data.l[1] = static_cast<long>(atom(x.display, "_NET_WM_STATE_MODAL"));
-    // From an application.
-    ask.xclient.data.l[3] = 1;
-    XSendEvent(x.display, DefaultRootWindow(x.display), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &ask);
-    XFlush(x.display);
+    constexpr long kFromAnApplication = 1;
+    askWindowManager(x.display, x.window, "_NET_WM_STATE",
+                     {kRemove, static_cast<long>(atom(x.display, "_NET_WM_STATE_MODAL")), 0,
+                      kFromAnApplication, 0});
 }
 
 std::optional<Box> WindowManagerHints::frameToCome(SDL_Window* sdl) {
     const XWindow x = XWindow::of(sdl);
     if (!x || !managerSupports(x.display, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
-    XEvent ask{};
-    ask.xclient.type = ClientMessage;
-    ask.xclient.window = x.window;
-    ask.xclient.message_type = atom(x.display, "_NET_REQUEST_FRAME_EXTENTS");
-    ask.xclient.format = 32;
-    XSendEvent(x.display, DefaultRootWindow(x.display), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &ask);
-    XFlush(x.display);
+    askWindowManager(x.display, x.window, "_NET_REQUEST_FRAME_EXTENTS");
     for (int i = 0; i < kFrameAsks; ++i) {
         if (const std::optional<Box> frame = toldFrame(x.display, x.window)) return frame;
         std::this_thread::sleep_for(kFrameAskPause);
