@@ -146,8 +146,19 @@ public:
     ~WindowManager() {
         if (m_pid <= 0) return;
         ::kill(m_pid, SIGTERM);
+        // fluxbox has been seen to hang in its handler of the signal, which
+        // calls Xlib while Xlib was busy: one that has not ended by then is
+        // killed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
