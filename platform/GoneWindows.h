@@ -20,9 +20,11 @@ namespace platform {
 // other error to the handler that was in place.
 class GoneWindows {
 public:
-    // Destroys the window: while no other thread of the program is sending
-    // a wake-up (which may be on its way to this very window), noting it
-    // as gone first. Main task.
+    // Destroys the window, noting it as gone first, while no other thread
+    // is inside EventLoop::wake, whose wake-up may be on its way to this
+    // very window. Only those wake-ups are held back: the one SDL sends
+    // for an event that another thread pushes by other means is not. Main
+    // task.
     static void destroy(SDL_Window* sdl);
 
     // Puts the program's X error handler in place over the one SDL set;

@@ -191,6 +191,33 @@ Box Window::centredBounds(int32_t width, int32_t height, const Box& usable, cons
     return Box{x, y, x + width, y + height};
 }
 
+std::optional<Box> Window::refitFramed(const Box& content, const Box& frame, const Box& usable,
+                                       const Size& minimum) {
+    const auto inside = [&usable](const Box& b) {
+        return b.left >= usable.left && b.top >= usable.top && b.right <= usable.right &&
+               b.bottom <= usable.bottom;
+    };
+    if (inside(content) && inside(frame))
+        return std::nullopt;
+    const Box sides{std::max(content.left - frame.left, 0), std::max(content.top - frame.top, 0),
+                    std::max(frame.right - content.right, 0),
+                    std::max(frame.bottom - content.bottom, 0)};
+    const int32_t width = content.right - content.left;
+    const int32_t height = content.bottom - content.top;
+    // The frame is cut as the first fit cuts a window that reaches the
+    // area, and the content with it.
+    const Size outer = fitToScreen(width + sides.left + sides.right,
+                                   height + sides.top + sides.bottom, usable, Box{0, 0, 0, 0},
+                                   minimum.width, minimum.height);
+    // As the first fit does: however small the area, the size keeps the
+    // minimum, unless the window was smaller still.
+    const int32_t w =
+        std::max(outer.width - sides.left - sides.right, std::min(width, minimum.width));
+    const int32_t h =
+        std::max(outer.height - sides.top - sides.bottom, std::min(height, minimum.height));
+    return centredBounds(w, h, usable, sides);
+}
+
 // --- Making and disposing -------------------------------------------------------
 
 Window::Window() : m_controls(this) {}
@@ -366,6 +393,7 @@ void Window::request(std::function<void(Window&)> fn) {
 
 void Window::show() {
     request([](Window& w) {
+        const bool first = !w.m_shownOnce;
         w.m_shownOnce = true;
         SDL_ShowWindow(w.m_sdl);
         // A window comes up in front of the others, the one the player
@@ -376,7 +404,94 @@ void Window::show() {
             w.m_visible = true;
         }
         w.invalidateAll();
+        if (first)
+            w.watchFirstFraming();
     });
+}
+
+// A window manager that tells the frame of a window only once it is shown
+// (fluxbox), or never (twm), frames the first window thicker than the fit
+// before showing took it, and the frame may push window and frame past the
+// usable area. Once it is framed the window is put right, once, as if the
+// frame had been known from the start; a window manager that told the
+// frame in time needs nothing. Polled from the event loop for about a
+// second: fluxbox tells the frame soon after it shows the window.
+void Window::watchFirstFraming() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    constexpr double kLookPause = 0.02;
+    std::weak_ptr<Window> weak = weak_from_this();
+    auto timer = std::make_shared<EventLoop::TimerId>(0);
+    *timer = EventLoop::addTimer(kLookPause, kLookPause, [weak, timer] {
+        const std::shared_ptr<Window> w = weak.lock();
+        if (!w || w->isDisposed() || w->fitOnceFramed())
+            EventLoop::removeTimer(*timer);
+    });
+}
+
+bool Window::fitOnceFramed() {
+    constexpr int kLooks = 50;
+    // What the player, the desktop or the program did to the window
+    // meanwhile stays: it is sized, maximised, minimised or hidden.
+    const Uint32 flags = SDL_GetWindowFlags(m_sdl);
+    if (!isVisible() || m_resize.active || size() != m_toldSize ||
+        (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)))
+        return true;
+    const bool last = ++m_framingLooks >= kLooks;
+    const std::optional<WindowManagerHints::Framed> framed = WindowManagerHints::framed(
+        m_sdl, last || m_refit ? WindowManagerHints::Told::DoWithout
+                               : WindowManagerHints::Told::Await);
+    if (!framed)
+        return last;
+    const Box& content = framed->content;
+    if (m_refit) {
+        // Window managers differ in what the place asked of a framed window
+        // stands for: fluxbox puts the frame's outer corner there, twm the
+        // corner inside the frame's border. Once the window has moved, one
+        // that went elsewhere is moved by the difference.
+        const int32_t dx = m_refit->target.left - content.left;
+        const int32_t dy = m_refit->target.top - content.top;
+        if (dx == 0 && dy == 0)
+            return true;
+        if (content.left == m_refit->fromX && content.top == m_refit->fromY)
+            return last;
+        SDL_SetWindowPosition(m_sdl, m_refit->askedX + dx, m_refit->askedY + dy);
+        refreshBounds();
+        return true;
+    }
+    const std::optional<Box> at =
+        refitFramed(content, framed->frame, usableScreenBounds(), m_minimum);
+    if (!at)
+        return true;
+    const Size s{at->right - at->left, at->bottom - at->top};
+    if (s != size()) {
+        applyMinimum(s);
+        SDL_SetWindowSize(m_sdl, s.width, s.height);
+    }
+    // SDL asks X for the place less the frame SDL knows of (the one the
+    // window manager tells, if any).
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(m_sdl, &top, &left, &bottom, &right) != 0)
+        top = left = 0;
+    const int32_t askedX = at->left - (content.left - framed->frame.left) + left;
+    const int32_t askedY = at->top - (content.top - framed->frame.top) + top;
+    SDL_SetWindowPosition(m_sdl, askedX, askedY);
+    m_refit = Refit{*at, content.left, content.top, askedX, askedY};
+    refreshBounds();
+    if (size() != m_toldSize) {
+        m_toldSize = size();
+        WindowEvent event;
+        event.kind = WindowEventKind::Resize;
+        event.bounds = bounds();
+        event.when = clockMillis();
+        invalidateAll();
+        deliver(event);
+    }
+    return false;
 }
 
 void Window::hide() {
@@ -441,7 +556,7 @@ void Window::setPosition(int32_t x, int32_t y) {
 void Window::centre() {
     request([](Window& w) {
         const Size s = w.size();
-        const Box frame = w.frameWidths();
+        const Box frame = w.askFrameWidths();
         const Box at = centredBounds(s.width, s.height, usableScreenBounds(), frame);
         if (w.m_shownOnce) {
             SDL_SetWindowPosition(w.m_sdl, at.left, at.top);
@@ -601,7 +716,7 @@ std::string Window::title() const {
     return m_title;
 }
 
-Box Window::frameWidths() const {
+Box Window::askFrameWidths() const {
     if (isMainThread() && m_sdl && !m_shownOnce) {
         if (!m_frameAsked) {
             m_frameAsked = true;

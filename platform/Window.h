@@ -100,6 +100,12 @@ public:
     // and all, on the usable area; a window larger than the area keeps its
     // frame's top left inside it.
     static Box centredBounds(int32_t width, int32_t height, const Box& usable, const Box& frame);
+    // Where a shown window goes whose content or frame (both in screen
+    // coordinates) runs past the usable area: its size cut as fitToScreen
+    // cuts it for the frame it has, never below minimum, then centred as
+    // centredBounds places it. Nothing where both lie within the area.
+    static std::optional<Box> refitFramed(const Box& content, const Box& frame, const Box& usable,
+                                          const Size& minimum);
 
     // --- Making and disposing ------------------------------------------------
 
@@ -183,8 +189,9 @@ public:
     // The thickness of the desktop's frame on each side of the content, as
     // far as the desktop tells; zeros when it does not (no window manager).
     // For a window not yet shown, the frame the window manager says it will
-    // give it. Main task; elsewhere the last value read there.
-    Box frameWidths() const;
+    // give it: the first such call asks it and may wait up to half a second
+    // for its answer. Main task; elsewhere the last value read there.
+    Box askFrameWidths() const;
 
     // --- Drawing -----------------------------------------------------------------
 
@@ -230,6 +237,8 @@ private:
     void trackResize(const WindowEvent& event);
     void finishResize();
     void screenUpdate(const Region& area);
+    void watchFirstFraming();
+    bool fitOnceFramed();
 
     static void* createOnMainTask(void* request);
     static void dispatchSdl(const SDL_Event& event);
@@ -265,6 +274,19 @@ private:
     bool m_shownOnce = false;
     mutable std::optional<Box> m_frameToCome;
     mutable bool m_frameAsked = false;
+    // The fit once the first show's frame is known (watchFirstFraming): how
+    // often the frame has been looked for, and, once the window was put
+    // right, where its content was to go, from where, and the place asked
+    // of SDL for it.
+    int m_framingLooks = 0;
+    struct Refit {
+        Box target;
+        int32_t fromX;
+        int32_t fromY;
+        int32_t askedX;
+        int32_t askedY;
+    };
+    std::optional<Refit> m_refit;
 
     std::atomic<bool> m_closed{false};
     ControlList m_controls;

@@ -28,6 +28,22 @@ public:
     // before the window comes on screen; nothing where no window manager
     // runs or it does not say.
     static std::optional<Box> frameToCome(SDL_Window* sdl);
+
+    // A shown window's content and the frame around it, in screen
+    // coordinates.
+    struct Framed {
+        Box content;
+        Box frame;
+    };
+    // Whether to wait for the frame a window manager says it tells of
+    // shown windows (_NET_FRAME_EXTENTS) while it has not told it yet.
+    enum class Told { Await, DoWithout };
+    // Where a window lies, now that it is shown, with the frame it got: the
+    // one the window manager tells, else the window's ancestor just below
+    // the root window (where no window manager runs, the window itself).
+    // Nothing while the window is not yet on the screen, while the frame
+    // is awaited, or where the window is not on X.
+    static std::optional<Framed> framed(SDL_Window* sdl, Told told);
 };
 
 } // namespace platform

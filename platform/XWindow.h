@@ -21,7 +21,10 @@ struct XWindow {
 
     // Runs fn's requests on the display with the errors X answers them
     // with let pass: a window that went meanwhile, another program's among
-    // them, would otherwise end the program.
+    // them, would otherwise end the program. Xlib has one error handler
+    // for the whole process: while fn runs, every X error of the process,
+    // on any connection and from any thread, is let pass unseen, and the
+    // program's own handler (GoneWindows) is out of place.
     static void ignoringErrors(_XDisplay* display, const std::function<void()>& fn);
 };
 

@@ -97,7 +97,7 @@ bool Frame::create(Component*, const util::RectangleNM& r) {
     if (fit) {
         const platform::Window::Size s =
             platform::Window::fitToScreen(width, height, platform::Window::usableScreenBounds(),
-                                          window->frameWidths(), m_modeWidth, m_modeHeight);
+                                          window->askFrameWidths(), m_modeWidth, m_modeHeight);
         // However small the screen, the layouts keep their mode size.
         width = std::max(s.width, std::min(width, m_modeWidth));
         height = std::max(s.height, std::min(height, m_modeHeight));

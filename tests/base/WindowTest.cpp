@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,39 @@ TEST(WindowGeometryTest, CentringFrameAndAll) {
         SCOPED_TRACE(c.name);
         const Box got = Window::centredBounds(c.width, c.height, c.usable, c.frame);
         EXPECT_TRUE(sameBox(got, c.expected)) << show(got);
+    }
+}
+
+// A window as a window manager that told its frame too late framed it, put
+// within the usable area once it is seen: the figures of the first cases
+// are fluxbox's on a 1024 x 768 screen with its toolbar at the bottom.
+TEST(WindowGeometryTest, RefittingAWindowOnceFramed) {
+    struct Case {
+        const char* name;
+        Box content;
+        Box frame;
+        Box usable;
+        std::optional<Box> expected;
+    };
+    const Box usable{0, 0, 1024, 748};
+    const Case cases[] = {
+        {"past the bottom: cut as the first fit would, then centred", Box{3, 22, 1023, 766},
+         Box{2, 2, 1024, 770}, usable, Box{3, 22, 1021, 742}},
+        {"window and frame within the area stay", Box{3, 22, 1021, 742}, Box{2, 2, 1022, 746},
+         usable, std::nullopt},
+        {"only the frame runs past the top: moved, not cut", Box{100, 10, 900, 610},
+         Box{99, -10, 901, 614}, usable, Box{112, 82, 912, 682}},
+        {"an area smaller than the minimum keeps the minimum and the title bar",
+         Box{0, 20, 700, 520}, Box{0, 0, 700, 522}, Box{0, 0, 640, 480}, Box{0, 20, 640, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Box> got =
+            Window::refitFramed(c.content, c.frame, c.usable, Window::Size{640, 480});
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (got) {
+            EXPECT_TRUE(sameBox(*got, *c.expected)) << show(*got);
+        }
     }
 }
 

@@ -5,12 +5,15 @@
 // table is laid out for the size the desktop gave, and the window as the X
 // server shows it is the game's picture out to its far corner. The window
 // manager and the tools that drive it (wmctrl, xdotool) are run from here
-// (the GameOnXvfb.WindowManager test).
+// (the GameOnXvfb.WindowManager test). The first window on small screens,
+// under openbox and window managers that frame it otherwise (the
+// GameOnXvfb.FirstWindow tests).
 #include "GameDriver.h"
 #include "XDesktop.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,47 +53,112 @@ bool run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// openbox on the test's display for as long as this lives, keeping its log
-// and settings in folder; a window manager the display already has serves
-// as well.
+// Whether a window manager frames what is shown on the test's display: a
+// window of the test's own comes on screen inside a frame. (openbox marks
+// the root window before it has started, and twm marks nothing at all.)
+bool framesWindows() {
+    ::Display* x = XOpenDisplay(nullptr);
+    if (!x) return false;
+    const ::Window root = DefaultRootWindow(x);
+    const ::Window probe = XCreateSimpleWindow(x, root, 0, 0, 4, 4, 0, 0, 0);
+    // Placed by the user, as twm has it: twm would hold the server until
+    // the player placed a window of no place by hand.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = 4;
+    hints.height = 4;
+    XSetWMNormalHints(x, probe, &hints);
+    XMapWindow(x, probe);
+    bool framed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!framed && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::Window rootAgain = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes a;
+        framed = XQueryTree(x, probe, &rootAgain, &parent, &children, &count) && parent != root &&
+                 XGetWindowAttributes(x, probe, &a) && a.map_state == IsViewable;
+        if (children) XFree(children);
+    }
+    XDestroyWindow(x, probe);
+    XCloseDisplay(x);
+    return framed;
+}
+
+// The window manager the runs are under: PELMAROO_WINDOW_MANAGER names it,
+// openbox where it is not set.
+std::string managerName() {
+    const char* name = std::getenv("PELMAROO_WINDOW_MANAGER");
+    return name && *name ? name : "openbox";
+}
+
+// That window manager on the test's display for as long as this lives,
+// keeping its log and settings in folder; a window manager the display
+// already has serves as well.
 class WindowManager {
 public:
-    explicit WindowManager(const fs::path& folder) {
-        if ((m_ready = run("wmctrl -m"))) return;
-        std::vector<std::string> environment = {"XDG_CACHE_HOME=" + (folder / "cache").string(),
+    WindowManager(const std::string& name, const fs::path& folder) {
+        if ((m_ready = framesWindows())) return;
+        fs::create_directories(folder / ".fluxbox");
+        // No wallpaper of fluxbox's style: setting one that nothing on the
+        // machine can show brings up a message window.
+        writeFile(folder / ".fluxbox" / "overlay", "background: none\n");
+        std::vector<std::string> environment = {"HOME=" + folder.string(),
+                                                "XDG_CACHE_HOME=" + (folder / "cache").string(),
                                                 "XDG_CONFIG_HOME=" + (folder / "config").string()};
         for (char** v = environ; *v; ++v) {
             const std::string_view entry(*v);
-            if (!entry.starts_with("XDG_CACHE_HOME=") && !entry.starts_with("XDG_CONFIG_HOME="))
+            if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CACHE_HOME=") &&
+                !entry.starts_with("XDG_CONFIG_HOME="))
                 environment.emplace_back(entry);
         }
         std::vector<char*> envp;
         for (std::string& v : environment)
             envp.push_back(v.data());
         envp.push_back(nullptr);
-        std::string program = "openbox";
+        std::string program = name;
         std::string noSession = "--sm-disable";
-        char* argv[] = {program.data(), noSession.data(), nullptr};
-        // It manages the display once it answers the desktop's questions. On
-        // a busy machine it has been seen to give up at once on a display
-        // that served everyone else ("Failed to open the display"): one that
-        // ended is started again.
+        char* argv[] = {program.data(), name == "openbox" ? noSession.data() : nullptr, nullptr};
+        const std::string log = (folder / "log").string();
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        // It manages the display once it frames a window. On a busy machine
+        // openbox has been seen to give up at once on a display that served
+        // everyone else ("Failed to open the display"): one that ended is
+        // started again.
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(Game::kBound);
-        while (!(m_ready = run("wmctrl -m")) && std::chrono::steady_clock::now() < deadline) {
+        while (!(m_ready = framesWindows()) && std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = 0;
             if (m_pid <= 0 &&
-                posix_spawnp(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+                posix_spawnp(&m_pid, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
                 m_pid = 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        posix_spawn_file_actions_destroy(&files);
     }
     ~WindowManager() {
         if (m_pid <= 0) return;
         ::kill(m_pid, SIGTERM);
+        // fluxbox has been seen to hang in its handler of the signal, which
+        // calls Xlib while Xlib was busy: one that has not ended by then is
+        // killed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -194,15 +262,15 @@ private:
     ::Window m_window = 0;
 };
 
-// A run of the game under openbox, which is started for it, with a puzzle
-// in the gallery: body has the gallery up and the window found on the X
-// server; the run then quits. Answers the run's exit code.
+// A run of the game under the window manager, which is started for it,
+// with a puzzle in the gallery: body has the gallery up and the window found
+// on the X server; the run then quits. Answers the run's exit code.
 using ManagedRun = std::function<void(Checks&, Game&, platform::Window&, Seen&)>;
-int runUnderOpenbox(const ManagedRun& body) {
+int runUnderManager(const std::string& name, const ManagedRun& body) {
     Surroundings place;
-    WindowManager manager(place.root / "openbox");
+    WindowManager manager(name, place.root / name);
     if (!manager.ready()) {
-        ADD_FAILURE() << "openbox does not manage the display";
+        ADD_FAILURE() << name << " does not manage the display";
         return 1;
     }
     place.addPuzzle("Animals", "cat.jig", "Cat");
@@ -222,8 +290,8 @@ int runUnderOpenbox(const ManagedRun& body) {
 TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
     for (const char* tool : {"openbox", "wmctrl", "xdotool"})
         ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
-    const int code = runUnderOpenbox([&](Checks& check, Game& game, platform::Window& window,
-                                         Seen& seen) {
+    const int code = runUnderManager("openbox", [&](Checks& check, Game& game,
+                                                    platform::Window& window, Seen& seen) {
         const platform::Window::Size first = seen.size();
 
         // What the desktop does, and whether the window has taken the size
@@ -278,30 +346,80 @@ TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
     EXPECT_EQ(code, 0);
 }
 
+// The part of the screen the window manager leaves to windows: its work
+// area where it names one, else the whole screen.
+Seen::Place workArea(::Display* x) {
+    const ::Window root = DefaultRootWindow(x);
+    Seen::Place area{0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))};
+    const auto items = [&](const char* name, Atom type) {
+        std::vector<long> out;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, root, XInternAtom(x, name, False), 0, 1024, False, type, &actual,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            out.assign(longs, longs + count);
+        }
+        if (data) XFree(data);
+        return out;
+    };
+    const std::vector<long> desktop = items("_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const size_t at = 4 * static_cast<size_t>(desktop.size() == 1 ? desktop[0] : 0);
+    const std::vector<long> areas = items("_NET_WORKAREA", XA_CARDINAL);
+    if (areas.size() >= at + 4)
+        area = {static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]),
+                static_cast<int>(areas[at + 2]), static_cast<int>(areas[at + 3])};
+    return area;
+}
+
+bool within(const Seen::Place& p, const Seen::Place& area) {
+    return p.width > 0 && p.x >= area.x && p.y >= area.y && p.x + p.width <= area.x + area.width &&
+           p.y + p.height <= area.y + area.height;
+}
+
+std::string describe(const Seen::Place& p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y) + ", " + std::to_string(p.width) +
+           " x " + std::to_string(p.height);
+}
+
 // The window the game opens on a small screen under a window manager (the
-// GameOnXvfb.FirstWindow tests: 1024 x 768, 1366 x 768 and 800 x 600): its
-// frame, title bar and all, lies wholly on the screen, and so do the
-// gallery's buttons at the bottom of the window.
+// GameOnXvfb.FirstWindow tests: 1024 x 768, 1366 x 768 and 800 x 600,
+// under openbox, which says the frame before the window is shown, and
+// 1024 x 768 and 1366 x 768 under twm, which says nothing, and fluxbox,
+// which says it only once the window is shown): its frame, title bar and
+// all, lies wholly in the part of the screen the window manager leaves to
+// windows, and so do the gallery's buttons at the bottom of the window.
 TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
-    for (const char* tool : {"openbox", "wmctrl"})
-        ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
-    const int code = runUnderOpenbox([&](Checks& check, Game& game, platform::Window&,
-                                         Seen& seen) {
+    const std::string manager = managerName();
+    ASSERT_TRUE(onPath(manager)) << manager
+                                 << " is not installed; scripts/install-deps installs it";
+    const int code = runUnderManager(manager, [&](Checks& check, Game& game, platform::Window&,
+                                                  Seen& seen) {
         ::Display* x = seen.display();
         const int screenW = DisplayWidth(x, DefaultScreen(x));
         const int screenH = DisplayHeight(x, DefaultScreen(x));
         const std::string screen = std::to_string(screenW) + " x " + std::to_string(screenH);
-        game.settle();
-        const Seen::Place frame = seen.frame();
-        check.that(frame.width > 0 && frame.x >= 0 && frame.y >= 0 &&
-                       frame.x + frame.width <= screenW && frame.y + frame.height <= screenH,
-                   "the frame lies at " + std::to_string(frame.x) + "," +
-                       std::to_string(frame.y) + ", " + std::to_string(frame.width) + " x " +
-                       std::to_string(frame.height) + " on a screen of " + screen);
+        const Seen::Place area = workArea(x);
+        // Where the window manager tells the frame only once the window is
+        // shown, the window is put right after that.
+        const bool fits = Game::waitFor([&] { return within(seen.frame(), area); });
+        check.that(fits, "the frame lies at " + describe(seen.frame()) + ", outside the area " +
+                             describe(area) + " of a screen of " + screen + " under " + manager);
         const platform::Window::Size size = seen.size();
         check.that(size.width >= 640 && size.height >= 480,
                    "the window is " + std::to_string(size.width) + " x " +
                        std::to_string(size.height) + ", no smaller than the game's 640 x 480");
+        // The table is laid out for the size the window has now.
+        check.that(game.pumpUntil([&] {
+            const util::Dimension table = game.canvas()->getSize();
+            return table.width == size.width && table.height == size.height;
+        }),
+                   "the table is laid out for the window's size");
+        game.settle();
         jigsaw::GallerySprite* gallery = game.canvas()->gallery();
         using Button = jigsaw::GallerySprite::Button;
         for (Button b : {Button::Link1, Button::Link2, Button::Link3, Button::MorePuzzles,
@@ -318,20 +436,20 @@ TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
             });
             if (!at) continue;
             const auto [left, top] = seen.onScreen(at->x, at->y);
-            const std::string where = "a gallery button lies at " + std::to_string(left) + "," +
-                                      std::to_string(top) + ", " + std::to_string(at->width) +
-                                      " x " + std::to_string(at->height);
+            const Seen::Place onScreen{left, top, at->width, at->height};
+            const std::string where = "a gallery button lies at " + describe(onScreen);
             check.that(at->x >= 0 && at->y >= 0 && at->x + at->width <= size.width &&
                            at->y + at->height <= size.height,
                        where + ", outside the window of " + std::to_string(size.width) + " x " +
                            std::to_string(size.height));
-            check.that(left >= 0 && top >= 0 && left + at->width <= screenW &&
-                           top + at->height <= screenH,
-                       where + ", off the screen of " + screen);
+            check.that(within(onScreen, area), where + ", outside the area " + describe(area) +
+                                                   " of a screen of " + screen);
         }
         xdesktop::Desktop desktop;
-        desktop.screenshotIfAsked("managed-" + std::to_string(screenW) + "x" +
-                                  std::to_string(screenH) + "/gallery");
+        const std::string folder = "managed-" + std::to_string(screenW) + "x" +
+                                   std::to_string(screenH) +
+                                   (manager == "openbox" ? "" : "-" + manager);
+        desktop.screenshotIfAsked(folder + "/gallery");
     });
     EXPECT_EQ(code, 0);
 }
