@@ -4,7 +4,6 @@
 #include "window/GifEncoder.h"
 
 #include "jigsaw/BitmapScaler.h"
-#include "jigsaw/PieceMask.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "lang/Exception.h"
@@ -318,14 +317,9 @@ TEST_F(PieceImages, OpaqueInsideTransparentOutsideThePicture) {
             for (int col = 1; col <= 3; ++col) {
                 PieceSprite* piece = PieceSprite::getPiece(row, col);
                 lang::TRelease<window::Image> image(imageOf(*piece));
-                const jigsaw::PieceMask mask(&piece->getSide(0), margin, piece->getWidth(),
-                                             piece->getHeight(), 41, 2);
                 const int w = piece->getWidth();
                 const int h = piece->getHeight();
-                std::vector<uint8_t> light(w * h), dark(w * h), own(w * h);
-                mask.alphas(2, 2, light.data(), w);
-                mask.alphas(-2, -2, dark.data(), w);
-                mask.alphas(0, 0, own.data(), w);
+                const std::vector<bool> clear = clearOfTheRims(*piece);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const int px = x - margin + (col - 1) * 33;
@@ -333,8 +327,7 @@ TEST_F(PieceImages, OpaqueInsideTransparentOutsideThePicture) {
                         const uint32_t p = pixelAt(*image, x, y);
                         if (px < 0 || py < 0 || px >= 100 || py >= 80) {
                             ASSERT_EQ(p >> 24, 0u) << "outside the picture at " << px << ", " << py;
-                        } else if (own[y * w + x] == 255 && light[y * w + x] == 0 &&
-                                   dark[y * w + x] == 0) {
+                        } else if (clear[y * w + x]) {
                             ++inside;
                             ASSERT_EQ(p, pixelAt(*picture, px, py) | 0xFF000000u)
                                 << "inside at " << px << ", " << py;

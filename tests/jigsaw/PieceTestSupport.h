@@ -3,6 +3,7 @@
 
 #include "ShapeTestSupport.h"
 
+#include "jigsaw/PieceMask.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/Side.h"
 #include "lang/TRelease.h"
@@ -43,6 +44,23 @@ inline std::vector<uint32_t> pixelsOf(window::Image& image) {
 inline uint32_t pixelAt(window::Image& image, int x, int y) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(image.getImageBuffer());
     return pixels[y * (image.getImageBufferWidth() / 4) + x];
+}
+
+// Which pixels of a piece's image show the picture as it is, row by row:
+// those inside its outline that neither rim (light and shade, 2 pixels
+// off) reaches.
+inline std::vector<bool> clearOfTheRims(jigsaw::PieceSprite& piece) {
+    const int w = piece.getWidth();
+    const int h = piece.getHeight();
+    const jigsaw::PieceMask mask(&piece.getSide(0), jigsaw::PieceSprite::getMaxLobe(), w, h, 41, 2);
+    std::vector<uint8_t> light(w * h), dark(w * h), own(w * h);
+    mask.alphas(2, 2, light.data(), w);
+    mask.alphas(-2, -2, dark.data(), w);
+    mask.alphas(0, 0, own.data(), w);
+    std::vector<bool> clear(w * h);
+    for (size_t at = 0; at < clear.size(); ++at)
+        clear[at] = own[at] == 255 && light[at] == 0 && dark[at] == 0;
+    return clear;
 }
 
 // Everything class-wide that piece tests change, put back afterwards: the

@@ -11,7 +11,6 @@
 #include "window/PngEncoder.h"
 
 #include "jigsaw/JigsawCanvas.h"
-#include "jigsaw/PieceMask.h"
 #include "jigsaw/PieceSprite.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "lang/ByteArray.h"
@@ -179,18 +178,13 @@ protected:
                 ASSERT_NE(image, nullptr);
                 const int w = piece->getWidth();
                 const int h = piece->getHeight();
-                const jigsaw::PieceMask mask(&piece->getSide(0), margin, w, h, 41, 2);
-                std::vector<uint8_t> light(w * h), dark(w * h), own(w * h);
-                mask.alphas(2, 2, light.data(), w);
-                mask.alphas(-2, -2, dark.data(), w);
-                mask.alphas(0, 0, own.data(), w);
+                const std::vector<bool> shown = clearOfTheRims(*piece);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const int px = x - margin + (col - 1) * 30;
                         const int py = y - margin + (row - 1) * 20;
                         const size_t at = static_cast<size_t>(y) * w + x;
-                        if (px < 0 || py < 0 || px >= kWidth || py >= kHeight || own[at] != 255 ||
-                            light[at] != 0 || dark[at] != 0)
+                        if (px < 0 || py < 0 || px >= kWidth || py >= kHeight || !shown[at])
                             continue;
                         ++compared;
                         const uint32_t p = pixelAt(*image, x, y);
