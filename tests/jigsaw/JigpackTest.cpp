@@ -174,6 +174,20 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // The thumbnail the packed puzzle holds, which must be the bytes it came
+    // as, read for the gallery's box as the gallery reads it; null where
+    // the file cannot be read.
+    window::Image* shownThumbnail(const std::string& output, const Bytes& thumbnail) {
+        const lang::String path(output.c_str());
+        jighandler::JigInfo info;
+        if (!info.ReadInfo(path)) return nullptr;
+        const std::string stored = testsupport::readText(output).substr(
+            static_cast<size_t>(info.thumbOffset), static_cast<size_t>(info.thumbLength));
+        EXPECT_TRUE(stored == std::string(thumbnail.begin(), thumbnail.end()));
+        return info.ReadThumb(path, jigsaw::ThumbnailSprite::kBoxWidth,
+                              jigsaw::ThumbnailSprite::kBoxHeight);
+    }
+
     testsupport::TempFolder m_tmp;
 };
 
@@ -229,16 +243,12 @@ TEST_F(JigpackTest, PacksOnlyAThumbnailTheGalleryShowsWhole) {
         EXPECT_EQ(errors, "");
         // Stored as it came, and read for the box as the gallery reads it:
         // whole, as it is read without a box.
-        const lang::String path(output.c_str());
+        lang::TRelease<window::Image> shown(shownThumbnail(output, c.thumbnail));
         jighandler::JigInfo info;
+        const lang::String path(output.c_str());
         ASSERT_TRUE(info.ReadInfo(path));
-        const std::string stored = testsupport::readText(output).substr(
-            static_cast<size_t>(info.thumbOffset), static_cast<size_t>(info.thumbLength));
-        EXPECT_TRUE(stored == std::string(c.thumbnail.begin(), c.thumbnail.end()));
-        lang::TRelease<window::Image> shown(
-            info.ReadThumb(path, ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight));
         lang::TRelease<window::Image> whole(info.ReadThumb(path));
-        ASSERT_TRUE(shown->valid());
+        ASSERT_TRUE(shown && shown->valid());
         ASSERT_TRUE(whole->valid());
         EXPECT_EQ(shown->getWidth(), whole->getWidth());
         EXPECT_EQ(shown->getHeight(), whole->getHeight());
@@ -321,22 +331,14 @@ TEST_F(JigpackTest, RefusesAPictureSayingWhy) {
 // The gallery stops reading a thumbnail after its rows, so a PNG whose end
 // chunk is damaged shows whole there, and is packed.
 TEST_F(JigpackTest, PacksAThumbnailDamagedPastWhatTheGalleryReads) {
-    using jigsaw::ThumbnailSprite;
     const Bytes thumbnail = withDamagedChunk(pngPicture(60, 40), "IEND");
     put("thumbnail.png", thumbnail);
     const std::string output = m_tmp / "garden.jig";
     std::string errors;
     ASSERT_EQ(pack(m_tmp / "thumbnail.png", output, errors), 0) << errors;
     EXPECT_EQ(errors, "");
-    const lang::String path(output.c_str());
-    jighandler::JigInfo info;
-    ASSERT_TRUE(info.ReadInfo(path));
-    const std::string stored = testsupport::readText(output).substr(
-        static_cast<size_t>(info.thumbOffset), static_cast<size_t>(info.thumbLength));
-    EXPECT_TRUE(stored == std::string(thumbnail.begin(), thumbnail.end()));
-    lang::TRelease<window::Image> shown(
-        info.ReadThumb(path, ThumbnailSprite::kBoxWidth, ThumbnailSprite::kBoxHeight));
-    ASSERT_TRUE(shown->valid());
+    lang::TRelease<window::Image> shown(shownThumbnail(output, thumbnail));
+    ASSERT_TRUE(shown && shown->valid());
     EXPECT_EQ(shown->getWidth(), 60);
     EXPECT_EQ(shown->getHeight(), 40);
 }
