@@ -16,6 +16,7 @@
 #include "jigsaw/screens/GallerySprite.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "platform/InstanceLock.h"
+#include "window/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <jpeglib.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -226,35 +226,21 @@ TEST(HostileRun, ACategoryOfBrokenPuzzleFilesShowsWhatCanBeReadAndTheRestPlays) 
 // holds the picture: broad colour bands, which compress to well under the
 // size a puzzle file's record may take.
 bool writeJpeg(const fs::path& path, int w, int h) {
+    const jpegenc::Bytes jpeg = jpegenc::encodeRows(
+        w, h, 3,
+        [w, h](int y, unsigned char* row) {
+            for (int x = 0; x < w; ++x) {
+                unsigned char* p = &row[static_cast<size_t>(x) * 3];
+                p[0] = static_cast<unsigned char>((x / 1024) * 16);
+                p[1] = static_cast<unsigned char>(255 * y / h);
+                p[2] = static_cast<unsigned char>(((x / 512 + y / 500) % 2) * 200);
+            }
+        },
+        jpegenc::Settings{50});
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr error{};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 50, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            JSAMPLE* p = &row[static_cast<size_t>(x) * 3];
-            p[0] = static_cast<JSAMPLE>((x / 1024) * 16);
-            p[1] = static_cast<JSAMPLE>(255 * y / h);
-            p[2] = static_cast<JSAMPLE>(((x / 512 + y / 500) % 2) * 200);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
+    const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+    return std::fclose(file) == 0 && written;
 }
 
 // Who packs a puzzle file: the build's jigpack, as a player adding a puzzle
