@@ -29,12 +29,7 @@ void buildLookup(const tagRGBQUAD* colours, int transparent, uint32_t lookup[256
 // The logical screen's size comes from the file: what no surface may hold
 // is refused before anything is allocated for it.
 bool sizeAllowed(const CGIFReader& reader) {
-    const int width = reader.GetWidth();
-    const int height = reader.GetHeight();
-    if (platform::Surface::sizeAllowed(width, height)) return true;
-    // A side of 0 is no size at all, not one too large.
-    if (width > 0 && height > 0) ReaderMessages::refused("GIF", ReaderMessages::tooLarge(width, height));
-    return false;
+    return ReaderMessages::sizeAllowed("GIF", reader.GetWidth(), reader.GetHeight());
 }
 
 bool decodeFirstImage(CGIFReader& reader, platform::Surface*& world) {

@@ -190,11 +190,8 @@ bool decode(JpegJob& job) {
     if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     // Checked before libjpeg sizes its own buffers by the picture.
-    if (!platform::Surface::sizeAllowed(job.cinfo.image_width, job.cinfo.image_height)) {
-        ReaderMessages::refused("JPEG",
-                                ReaderMessages::tooLarge(job.cinfo.image_width, job.cinfo.image_height));
+    if (!ReaderMessages::sizeAllowed("JPEG", job.cinfo.image_width, job.cinfo.image_height))
         return false;
-    }
     // libjpeg converts greyscale and YCbCr or RGB pictures to what we take,
     // but not CMYK or YCCK ones; those (and any picture of unknown colour
     // space) are refused rather than shown in wrong colours.

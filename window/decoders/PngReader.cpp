@@ -59,12 +59,8 @@ constexpr size_t kHeaderBytes = 24;
 bool headerAllowed(const unsigned char* header) {
     if (png_sig_cmp(header, 0, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
         return false;
-    const png_uint_32 width = png_get_uint_32(header + 16);
-    const png_uint_32 height = png_get_uint_32(header + 20);
-    if (platform::Surface::sizeAllowed(width, height)) return true;
-    // A side of 0 is no size at all, not one too large.
-    if (width > 0 && height > 0) ReaderMessages::refused("PNG", ReaderMessages::tooLarge(width, height));
-    return false;
+    return ReaderMessages::sizeAllowed("PNG", png_get_uint_32(header + 16),
+                                       png_get_uint_32(header + 20));
 }
 
 // Everything a decode changes lives here, in the caller's frame: after
@@ -180,7 +176,8 @@ bool decodeReduced(PngJob& job) {
         const std::uint64_t rows = interlaced ? png_get_image_height(job.png, job.info)
                                               : static_cast<std::uint64_t>(extent.sourceHeight);
         if (std::uint64_t(png_get_rowbytes(job.png, job.info)) * rows > kMaxReducedPngBytes) {
-            ReaderMessages::refused("PNG", "more than " + std::to_string(kMaxReducedPngBytes >> 20) +
+            ReaderMessages::refused("PNG", "more than " +
+                                               std::to_string(kMaxReducedPngBytes >> 20) +
                                                " MB to inflate for its box");
             return false;
         }

@@ -34,9 +34,12 @@ void ReaderMessages::refused(const char* format, const std::string& reason) {
     say(reason, std::string(format) + ": " + reason + "; picture refused");
 }
 
-std::string ReaderMessages::tooLarge(long long w, long long h) {
-    return std::to_string(w) + " x " + std::to_string(h) +
-           " pixels, more than a picture may have: at most " +
-           std::to_string(platform::Surface::kMaxSide) + " a side and " +
-           std::to_string(platform::Surface::kMaxPixels) + " in all";
+bool ReaderMessages::sizeAllowed(const char* format, long long w, long long h) {
+    if (platform::Surface::sizeAllowed(w, h)) return true;
+    if (w > 0 && h > 0)
+        refused(format, std::to_string(w) + " x " + std::to_string(h) +
+                            " pixels, more than a picture may have: at most " +
+                            std::to_string(platform::Surface::kMaxSide) + " a side and " +
+                            std::to_string(platform::Surface::kMaxPixels) + " in all");
+    return false;
 }

@@ -19,9 +19,10 @@ public:
     // A reader's reason for refusing a picture. Printed as "<format>:
     // <reason>; picture refused"; kept as the reason alone.
     static void refused(const char* format, const std::string& reason);
-    // The reason for refusing a picture of w x h pixels, more than a picture
-    // may have.
-    static std::string tooLarge(long long w, long long h);
+    // Whether a picture of w x h pixels is one a surface may hold; where it
+    // is too large, the format's reader refuses it saying so (a side of 0
+    // is no size at all, not one too large, and goes unsaid).
+    static bool sizeAllowed(const char* format, long long w, long long h);
 
     class Catch {
     public:
