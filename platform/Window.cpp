@@ -483,13 +483,8 @@ bool Window::fitOnceFramed() {
     m_refit = Refit{*at, content.left, content.top, askedX, askedY};
     refreshBounds();
     if (size() != m_toldSize) {
-        m_toldSize = size();
-        WindowEvent event;
-        event.kind = WindowEventKind::Resize;
-        event.bounds = bounds();
-        event.when = clockMillis();
         invalidateAll();
-        deliver(event);
+        deliverResize();
     }
     return false;
 }
@@ -630,16 +625,20 @@ void Window::trackResize(const WindowEvent& event) {
     }
 }
 
-void Window::finishResize() {
-    if (m_sdl)
-        SDL_CaptureMouse(SDL_FALSE);
-    m_resize.active = false;
+void Window::deliverResize() {
+    m_toldSize = size();
     WindowEvent event;
     event.kind = WindowEventKind::Resize;
     event.bounds = bounds();
     event.when = clockMillis();
-    m_toldSize = size();
     deliver(event);
+}
+
+void Window::finishResize() {
+    if (m_sdl)
+        SDL_CaptureMouse(SDL_FALSE);
+    m_resize.active = false;
+    deliverResize();
 }
 
 void Window::warpMouse(int32_t x, int32_t y) {
@@ -971,10 +970,7 @@ void Window::handleSdlWindowEvent(const SDL_Event& sdl) {
         // bounds already took the new size there.
         if (size() == m_toldSize || m_resize.active)
             return;
-        m_toldSize = size();
-        event.kind = WindowEventKind::Resize;
-        event.bounds = bounds();
-        deliver(event);
+        deliverResize();
         return;
     }
     case SDL_WINDOWEVENT_MINIMIZED: {

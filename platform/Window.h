@@ -236,6 +236,8 @@ private:
     bool deliver(const WindowEvent& event);
     void trackResize(const WindowEvent& event);
     void finishResize();
+    // Tells the handler the window's size, which it was not told yet.
+    void deliverResize();
     void screenUpdate(const Region& area);
     void watchFirstFraming();
     bool fitOnceFramed();
