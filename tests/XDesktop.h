@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,21 +70,80 @@ struct Place {
     int height = 0;
 };
 
+// Xlib has one error handler for the whole process, and a process that
+// runs the game must meet X errors as the program does: the program's
+// handler, SDL's, and last Xlib's own, which names the failed request on
+// standard error and ends the process with 1. The test's own connections
+// are the one exception: a window the test asks about may go meanwhile,
+// and what the server answers on them concerns nobody else. The handler
+// that tells the two apart goes in before anything of the test's or the
+// program's runs, so that whatever the program and SDL put in place later
+// hands it what they do not handle themselves, and it hands the
+// program's errors on to Xlib's.
+class OwnConnections {
+public:
+    static void add(::Display* x) {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.displays.push_back(x);
+    }
+    static void remove(::Display* x) {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.displays.erase(std::remove(s.displays.begin(), s.displays.end(), x), s.displays.end());
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::vector<::Display*> displays;
+        XErrorHandler next = nullptr;
+    };
+    // Never destroyed: an error may come in while the process ends.
+    static State& state() {
+        static State& s = *new State;
+        return s;
+    }
+    static int onError(::Display* x, XErrorEvent* error) {
+        State& s = state();
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (std::find(s.displays.begin(), s.displays.end(), x) != s.displays.end()) return 0;
+        }
+        return s.next(x, error);
+    }
+    static bool installed() {
+        state().next = XSetErrorHandler(&onError);
+        return true;
+    }
+    static inline const bool s_installed = installed();
+};
+
 class Desktop {
 public:
-    Desktop() : m_x(XOpenDisplay(nullptr)) {
-        // A window that goes away between finding it and asking about it
-        // would otherwise end this process.
-        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    // A loaded Xvfb may be slow to take a client: the connection is tried
+    // for a while before the test gives up on it.
+    static constexpr double kOpenPatience = 10;
+
+    Desktop() : m_x(connect()) {
+        if (m_x) OwnConnections::add(m_x);
     }
     ~Desktop() {
-        if (m_x) XCloseDisplay(m_x);
+        if (!m_x) return;
+        XCloseDisplay(m_x);
+        OwnConnections::remove(m_x);
     }
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
     ::Display* display() const { return m_x; }
     bool open() const { return m_x != nullptr; }
+    // What a test says when open() is false.
+    static std::string notOpened() {
+        const char* name = std::getenv("DISPLAY");
+        return std::string("the test's own connection to the X display ") +
+               (name && *name ? name : "(DISPLAY is not set)") + " could not be opened";
+    }
     ::Window root() const { return DefaultRootWindow(m_x); }
     int screenWidth() const { return DisplayWidth(m_x, DefaultScreen(m_x)); }
     int screenHeight() const { return DisplayHeight(m_x, DefaultScreen(m_x)); }
@@ -236,8 +296,7 @@ public:
             for (int px = 0; px < w; ++px) {
                 const unsigned long p = XGetPixel(image, px, py);
                 pixels.push_back(0xFF000000u | channel(p, image->red_mask) << 16 |
-                                 channel(p, image->green_mask) << 8 |
-                                 channel(p, image->blue_mask));
+                                 channel(p, image->green_mask) << 8 | channel(p, image->blue_mask));
             }
         XDestroyImage(image);
         std::string file = name;
@@ -293,6 +352,13 @@ public:
     }
 
 private:
+    static ::Display* connect() {
+        ::Display* x = nullptr;
+        if (!std::getenv("DISPLAY")) return x;
+        waitUntil([&] { return (x = XOpenDisplay(nullptr)) != nullptr; }, kOpenPatience);
+        return x;
+    }
+
     std::optional<::Window> findFrom(::Window from, const std::function<bool(::Window)>& matches) {
         XWindowAttributes a{};
         if (XGetWindowAttributes(m_x, from, &a) && a.map_state == IsViewable &&

@@ -112,7 +112,7 @@ private:
         Desktop x;
         std::optional<::Window> alert;
         if (!x.open()) {
-            m_trouble = "no X display";
+            m_trouble = Desktop::notOpened();
         } else if (!xdesktop::waitUntil(
                        [&] {
                            return pid != ::getpid() || gGameWindow != 0
@@ -312,6 +312,7 @@ TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) 
         place.enter();
         Checks check;
         Desktop x;
+        if (!check.that(x.open(), Desktop::notOpened())) return 1;
         AlertButtons buttons;
         platform::AlertWindow::setWatcher([&](platform::AlertWindow& alert) {
             std::lock_guard<std::mutex> lock(buttons.mutex);
@@ -364,6 +365,7 @@ int runWithATableThatCannotBeSaved(Surroundings& place, const TableRun& body) {
         place.enter();
         Checks check;
         Desktop x;
+        if (!check.that(x.open(), Desktop::notOpened())) return 1;
         Game game({}, Game::Alerts::Real);
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         const ::Window w = xWindowOf(game);
@@ -558,6 +560,7 @@ TEST_P(AlertFocusRun, AfterTheSecondCopysAlertTheFirstCopyTakesClicksAndKeys) {
         place.enter();
         Checks check;
         Desktop x;
+        if (!check.that(x.open(), Desktop::notOpened())) return 1;
         Game game({}, Game::Alerts::Real);
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         const ::Window w = xWindowOf(game);
@@ -600,7 +603,10 @@ TEST_P(AlertFocusRun, TheRealProgramAnsweredAndQuitAtOnceEndsCleanlyRunAfterRun)
         const int code = runBounded([&] {
             place.enter();
             Desktop x;
-            if (!x.open()) return 2;
+            if (!x.open()) {
+                std::fprintf(stderr, "%s\n", Desktop::notOpened().c_str());
+                return 2;
+            }
             const pid_t game = startTheProgram(errors);
             if (game <= 0) return 3;
             // The alert: the program's small window that has the keyboard.

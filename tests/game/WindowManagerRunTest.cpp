@@ -174,15 +174,12 @@ private:
 // server.
 class Seen {
 public:
-    explicit Seen(platform::Window& window) : m_x(XOpenDisplay(nullptr)) {
+    explicit Seen(platform::Window& window) : m_x(m_desktop.display()) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(window.sdlId()), &info) &&
             info.subsystem == SDL_SYSWM_X11)
             m_window = info.info.x11.window;
-    }
-    ~Seen() {
-        if (m_x) XCloseDisplay(m_x);
     }
     Seen(const Seen&) = delete;
     Seen& operator=(const Seen&) = delete;
@@ -258,6 +255,7 @@ public:
     }
 
 private:
+    xdesktop::Desktop m_desktop;
     ::Display* m_x;
     ::Window m_window = 0;
 };
@@ -281,6 +279,7 @@ int runUnderManager(const std::string& name, const ManagedRun& body) {
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         platform::Window& window = *game.window();
         Seen seen(window);
+        if (!check.that(seen.display() != nullptr, xdesktop::Desktop::notOpened())) return 1;
         if (!check.that(seen.found(), "the window is on the X server")) return 1;
         body(check, game, window, seen);
         return check.failures + game.quit();
@@ -446,6 +445,7 @@ TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
                                                    " of a screen of " + screen);
         }
         xdesktop::Desktop desktop;
+        if (!check.that(desktop.open(), xdesktop::Desktop::notOpened())) return;
         const std::string folder = "managed-" + std::to_string(screenW) + "x" +
                                    std::to_string(screenH) +
                                    (manager == "openbox" ? "" : "-" + manager);

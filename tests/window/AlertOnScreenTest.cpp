@@ -100,7 +100,10 @@ TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
     // its text, then closes it.
     std::thread player([&] {
         xdesktop::Desktop desktop;
-        if (!desktop.open()) return;
+        if (!desktop.open()) {
+            ADD_FAILURE() << xdesktop::Desktop::notOpened();
+            return;
+        }
         ::Display* x = desktop.display();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::optional<::Window> alert;
@@ -235,7 +238,7 @@ void play(const std::string& caption, std::atomic<bool>& answered, Seen& seen,
     xdesktop::Desktop x;
     std::optional<::Window> alert;
     if (!x.open()) {
-        seen.trouble = "no X display";
+        seen.trouble = xdesktop::Desktop::notOpened();
         return;
     }
     constexpr double kPatience = 60;
@@ -269,6 +272,7 @@ TEST(AlertOnScreen, EveryAlertOfTheGameLiesWhollyOnTheScreenWithItsWholeText) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
     if (const char* manager = std::getenv("PELMAROO_WINDOW_MANAGER"); manager && *manager) {
         xdesktop::Desktop x;
+        ASSERT_TRUE(x.open()) << xdesktop::Desktop::notOpened();
         ASSERT_TRUE(xdesktop::waitUntil([&] { return x.managing(); }, 60))
             << manager << " does not manage the display";
     }
@@ -295,6 +299,7 @@ TEST(AlertOnScreen, EveryAlertOfTheGameLiesWhollyOnTheScreenWithItsWholeText) {
             EXPECT_EQ(seen.trouble, "");
             EXPECT_EQ(answer, quitQuestion ? kMessageBoxCancel : kMessageBoxDefault);
             xdesktop::Desktop x;
+            ASSERT_TRUE(x.open()) << xdesktop::Desktop::notOpened();
             const xdesktop::Place& p = seen.place;
             EXPECT_TRUE(p.width > 0 && p.x >= 0 && p.y >= 0 && p.x + p.width <= x.screenWidth() &&
                         p.y + p.height <= x.screenHeight())
