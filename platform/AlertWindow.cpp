@@ -186,7 +186,7 @@ AlertWindow::~AlertWindow() {
         WindowManagerHints::endModal(m_sdl);
         if (SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr) {
             SDL_RaiseWindow(owner);
-            SDL_SetWindowInputFocus(owner);
+            KeyboardFocus::give(owner);
         } else {
             m_focusBefore.giveBack();
         }
@@ -288,9 +288,9 @@ bool AlertWindow::open(const std::string& title) {
     WindowManagerHints::markAsModalDialog(m_sdl, owner);
     draw();
     SDL_ShowWindow(m_sdl);
-    SDL_RaiseWindow(m_sdl);
     // Without a window manager nobody else gives the alert the keyboard.
-    SDL_SetWindowInputFocus(m_sdl);
+    // A window manager may show it only later: it is asked again then.
+    takeKeyboard();
     present();
     return true;
 }
@@ -378,7 +378,18 @@ AlertButton AlertWindow::quitAnswer() const {
 
 void AlertWindow::takeKeyboard() {
     SDL_RaiseWindow(m_sdl);
-    SDL_SetWindowInputFocus(m_sdl);
+    m_keyboardAsked = KeyboardFocus::give(m_sdl);
+}
+
+void AlertWindow::takeKeyboardBack() {
+    // A window manager that hands the keyboard straight back to the
+    // program's window would have the two pass it to and fro for ever:
+    // after a few take-backs in quick succession, the window manager has
+    // its way, and the player's click on the alert gives it the keyboard.
+    const uint64_t now = SDL_GetTicks64();
+    m_takeBacksInARow = now - m_lastTakeBack < kTakeBackSpacingMs ? m_takeBacksInARow + 1 : 1;
+    m_lastTakeBack = now;
+    if (m_takeBacksInARow <= kTakeBacksInARow) takeKeyboard();
 }
 
 int AlertWindow::buttonAt(int32_t x, int32_t y) const {
@@ -397,6 +408,9 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 present();
+                // On screen at last, where the window manager showed it
+                // later than asked.
+                if (!m_keyboardAsked) takeKeyboard();
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 return m_escapeAnswer;
@@ -411,7 +425,7 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             // A click on the program's window gave it the keyboard (a
             // window manager that knows nothing of modal windows): the
             // alert takes it back, or Return and Escape would go nowhere.
-            takeKeyboard();
+            takeKeyboardBack();
             return std::nullopt;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // The owner hands the keyboard to the alert and gets it back:
@@ -457,6 +471,9 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
             takeKeyboard();
             return std::nullopt;
         }
+        // Where the window manager had its way with the keyboard, or there
+        // is none to give it, a click on the alert takes it.
+        if (SDL_GetKeyboardFocus() != m_sdl) takeKeyboard();
         if (event.button.button == SDL_BUTTON_LEFT) {
             m_pressed = buttonAt(event.button.x, event.button.y);
             m_pressedInside = m_pressed >= 0;

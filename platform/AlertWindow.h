@@ -98,6 +98,7 @@ private:
     std::optional<AlertButton> take(const SDL_Event& event);
     AlertButton quitAnswer() const;
     void takeKeyboard();
+    void takeKeyboardBack();
     int buttonAt(int32_t x, int32_t y) const;
 
     SDL_Window* m_sdl = nullptr;
@@ -106,6 +107,15 @@ private:
     // the keyboard before the alert took it.
     uint32_t m_ownerId = 0;
     KeyboardFocus m_focusBefore;
+    // Whether the alert has asked for the keyboard: not while it is not
+    // yet on screen.
+    bool m_keyboardAsked = false;
+    // Take-backs of the keyboard from the program's window, each less than
+    // kTakeBackSpacingMs after the one before, and when the last was.
+    static constexpr int kTakeBacksInARow = 4;
+    static constexpr uint64_t kTakeBackSpacingMs = 1000;
+    int m_takeBacksInARow = 0;
+    uint64_t m_lastTakeBack = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<Line> m_lines;

@@ -6,8 +6,8 @@ struct SDL_Window;
 namespace platform {
 
 // Destroys the program's SDL windows so that nothing of the program is
-// still addressed to one once it is gone, and keeps the X server's late
-// word about such a window from ending the program.
+// still addressed to one once it is gone, and remembers them, so that the
+// X server's late word about such a window does not end the program.
 //
 // SDL wakes a sleeping event loop by sending an X event to one of the
 // program's windows, on an X connection of its own, from whichever thread
@@ -15,9 +15,8 @@ namespace platform {
 // in). The X server may carry out such a wake-up after the window's
 // destruction, which goes on the main connection, and answers it with an
 // error that Xlib's default handler ends the program for, whenever that
-// connection is next used. The program's X error handler here lets errors
-// about windows of its own that it has destroyed pass, and hands every
-// other error to the handler that was in place.
+// connection is next used. The program's X error handler (XErrors) lets
+// errors about windows that this destroyed pass.
 class GoneWindows {
 public:
     // Destroys the window, noting it as gone first, while no other thread
@@ -26,10 +25,6 @@ public:
     // for an event that another thread pushes by other means is not. Main
     // task.
     static void destroy(SDL_Window* sdl);
-
-    // Puts the program's X error handler in place over the one SDL set;
-    // once only, once SDL's video runs. Main task.
-    static void watchXErrors();
 
     // Whether the X window of that number was one of the program's and has
     // been destroyed. Any thread.

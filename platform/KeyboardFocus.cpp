@@ -3,6 +3,7 @@
 
 #include "platform/XWindow.h"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 
 namespace platform {
@@ -28,6 +29,16 @@ void KeyboardFocus::giveBack() const {
     XWindow::ignoringErrors(display, [&] {
         XSetInputFocus(display, m_window, m_revertTo, CurrentTime);
     });
+}
+
+bool KeyboardFocus::give(SDL_Window* sdl) {
+    if (const XWindow x = XWindow::of(sdl)) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x.display, x.window, &a) || a.map_state != IsViewable)
+            return false;
+    }
+    SDL_SetWindowInputFocus(sdl);
+    return true;
 }
 
 } // namespace platform

@@ -20,6 +20,13 @@ public:
     // Gives the keyboard back to what had it, where that is still there.
     void giveBack() const;
 
+    // Asks the desktop to give the keyboard to one of the program's
+    // windows, where it is on screen: a window manager shows a new window
+    // (maps its frame) in its own time, and the X server refuses the
+    // keyboard to a window not yet shown, or hidden meanwhile. Answers
+    // whether it was asked.
+    static bool give(SDL_Window* sdl);
+
 private:
     void* m_display = nullptr;
     unsigned long m_window = 0;

@@ -8,6 +8,7 @@
 #include "platform/MainTask.h"
 #include "platform/WindowManagerHints.h"
 #include "platform/Windows1252.h"
+#include "platform/XErrors.h"
 
 #include <SDL.h>
 
@@ -234,7 +235,7 @@ void Window::ensureVideo() {
         return;
     }
     gVideoReady = true;
-    GoneWindows::watchXErrors();
+    XErrors::watch();
     // The program composes every frame in software and hands over only the
     // changed rectangles. On X11, SDL would by default carry the window's
     // pixels through an OpenGL texture instead, which uploads the whole

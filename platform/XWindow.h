@@ -24,7 +24,7 @@ struct XWindow {
     // them, would otherwise end the program. Xlib has one error handler
     // for the whole process: while fn runs, every X error of the process,
     // on any connection and from any thread, is let pass unseen, and the
-    // program's own handler (GoneWindows) is out of place.
+    // program's own handler (XErrors) is out of place.
     static void ignoringErrors(_XDisplay* display, const std::function<void()>& fn);
 };
 

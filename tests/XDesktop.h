@@ -3,8 +3,8 @@
 // program through a connection of the test's own: windows found by their
 // title or process, where they lie on the screen, which one has the
 // keyboard, keys and clicks that the X server delivers as it delivers the
-// player's (XTest), and a window manager (openbox) to run under besides a
-// bare display.
+// player's (XTest), and window managers to run under besides a bare
+// display.
 #pragma once
 
 #include <png.h>
@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -379,58 +381,150 @@ private:
     ::Display* m_x;
 };
 
-// openbox on the test's display for as long as this lives; running() is
-// false where it is not installed or did not come up.
+// Whether a window manager frames what is shown on the test's display: a
+// window of the test's own comes on screen inside a frame. (openbox marks
+// the root window before it has started, and twm marks nothing at all.)
+inline bool framesWindows() {
+    Desktop desktop;
+    ::Display* x = desktop.display();
+    if (!x) return false;
+    const ::Window probe = XCreateSimpleWindow(x, desktop.root(), 0, 0, 4, 4, 0, 0, 0);
+    // Placed by the user, as twm has it: twm would hold the server until
+    // the player placed a window of no place by hand.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = 4;
+    hints.height = 4;
+    XSetWMNormalHints(x, probe, &hints);
+    XMapWindow(x, probe);
+    const bool framed = waitUntil(
+        [&] {
+            ::Window rootAgain = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            XWindowAttributes a;
+            const bool inFrame = XQueryTree(x, probe, &rootAgain, &parent, &children, &count) &&
+                                 parent != rootAgain && XGetWindowAttributes(x, probe, &a) &&
+                                 a.map_state == IsViewable;
+            if (children) XFree(children);
+            return inFrame;
+        },
+        2);
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    return framed;
+}
+
+// The window manager that runs under a test: PELMAROO_WINDOW_MANAGER names
+// it, openbox where it is not set.
+inline std::string managerName() {
+    const char* name = std::getenv("PELMAROO_WINDOW_MANAGER");
+    return name && *name ? name : "openbox";
+}
+
+// A window manager (openbox, twm, fluxbox, fvwm...) on the test's display
+// for as long as this lives, with a home folder of its own for its
+// settings and its log; a window manager the display already has serves
+// as well. ready() is false where it is not installed or did not come to
+// manage the display.
 class WindowManager {
 public:
-    WindowManager() {
-        if (!found("openbox")) return;
-        char program[] = "openbox";
-        char* argv[] = {program, nullptr};
+    explicit WindowManager(const std::string& name = managerName()) {
+        if ((m_ready = framesWindows())) return;
+        if (!found(name.c_str())) return;
+        char folder[] = "/tmp/pelmaroo-wm-XXXXXX";
+        if (!::mkdtemp(folder)) return;
+        m_home = folder;
+        std::filesystem::create_directories(m_home / ".fluxbox");
+        // No wallpaper of fluxbox's style: setting one that nothing on the
+        // machine can show brings up a message window.
+        {
+            std::FILE* overlay = std::fopen((m_home / ".fluxbox" / "overlay").c_str(), "w");
+            if (overlay) {
+                std::fputs("background: none\n", overlay);
+                std::fclose(overlay);
+            }
+        }
+        std::vector<std::string> environment = {"HOME=" + m_home.string(),
+                                                "XDG_CACHE_HOME=" + (m_home / "cache").string(),
+                                                "XDG_CONFIG_HOME=" + (m_home / "config").string()};
+        for (char** v = environ; *v; ++v) {
+            const std::string entry(*v);
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0 &&
+                entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
+                environment.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : environment)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string program = name;
+        std::string noSession = "--sm-disable";
+        char* argv[] = {program.data(), name == "openbox" ? noSession.data() : nullptr, nullptr};
+        const std::string log = (m_home / "log").string();
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        Desktop desktop;
-        // On a busy machine openbox has been seen to give up at once on a
-        // display that served everyone else ("Failed to open the display"):
-        // one that ended is started again.
-        m_running =
-            desktop.open() && waitUntil(
-                                  [&] {
-                                      int status = 0;
-                                      if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
-                                          m_pid = 0;
-                                      if (m_pid == 0 && posix_spawnp(&m_pid, "openbox", &files,
-                                                                     nullptr, argv, environ) != 0)
-                                          m_pid = 0;
-                                      return m_pid > 0 && desktop.managing();
-                                  },
-                                  60);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        // It manages the display once it frames a window. On a busy machine
+        // openbox has been seen to give up at once on a display that served
+        // everyone else ("Failed to open the display"): one that ended is
+        // started again.
+        m_ready = waitUntil(
+            [&] {
+                int status = 0;
+                if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = 0;
+                if (m_pid <= 0 &&
+                    posix_spawnp(&m_pid, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
+                    m_pid = 0;
+                return m_pid > 0 && framesWindows();
+            },
+            300);
         posix_spawn_file_actions_destroy(&files);
     }
     ~WindowManager() {
-        if (m_pid == 0) return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        // Its mark stays on the root window until the server resets: gone
-        // now, it manages nothing.
-        Desktop desktop;
-        if (desktop.open()) {
-            XDeleteProperty(desktop.display(), desktop.root(),
-                            XInternAtom(desktop.display(), "_NET_SUPPORTING_WM_CHECK", False));
-            XSync(desktop.display(), False);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            // fluxbox has been seen to hang in its handler of the signal,
+            // which calls Xlib while Xlib was busy: one that has not ended by
+            // then is killed.
+            int status = 0;
+            if (!waitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) != 0; }, 10)) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+            }
+            // Its mark stays on the root window until the server resets:
+            // gone now, it manages nothing.
+            Desktop desktop;
+            if (desktop.open()) {
+                XDeleteProperty(desktop.display(), desktop.root(),
+                                XInternAtom(desktop.display(), "_NET_SUPPORTING_WM_CHECK", False));
+                XSync(desktop.display(), False);
+            }
+        }
+        if (!m_home.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_home, ignored);
         }
     }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    bool running() const { return m_running; }
+    bool ready() const { return m_ready; }
+    // What it wrote on its way, for a test that fails under it.
+    std::string log() const {
+        std::ifstream in(m_home / "log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
 
 private:
     pid_t m_pid = 0;
-    bool m_running = false;
+    bool m_ready = false;
+    std::filesystem::path m_home;
 };
 
 } // namespace xdesktop

@@ -284,19 +284,21 @@ int endRun(Checks& check, Game& game) {
     return check.failures + game.quit();
 }
 
+// The desktop a run is on: a bare display, or one under the window manager
+// named.
 struct Desk {
     const char* name;
-    bool windowManager;
+    const char* windowManager;
 };
 
 class AlertFocusRun : public testing::TestWithParam<Desk> {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        if (GetParam().windowManager) {
-            m_manager.emplace();
-            if (!m_manager->running())
-                FAIL() << "openbox does not manage the display; scripts/install-deps installs it";
+        if (const char* name = GetParam().windowManager) {
+            m_manager.emplace(name);
+            if (!m_manager->ready())
+                FAIL() << name << " does not manage the display; scripts/install-deps installs it";
         }
     }
     std::optional<xdesktop::WindowManager> m_manager;
@@ -333,6 +335,135 @@ TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) 
         const ::Window w = xWindowOf(game);
         checkTheGameHasTheKeyboard(check, game, x, w);
         checkAClickOpensTheQuitScreen(check, game, x, w);
+        return endRun(check, game);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A window manager that hands the keyboard straight back to the game's
+// window whenever the alert of process pid titled caption takes it, for a
+// few seconds, on a thread of its own; then the player clicks the alert's
+// button. Counts the alert's take-backs.
+class KeyboardFight {
+public:
+    KeyboardFight(long pid, std::string caption, AlertButtons& buttons)
+        : m_thread([this, pid, caption = std::move(caption), &buttons] {
+              run(pid, caption, buttons);
+          }) {}
+    ~KeyboardFight() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool done() const { return m_done; }
+    // Empty when the fight took place and the alert was clicked.
+    std::string trouble() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_trouble;
+    }
+    int takeBacks() const { return m_takeBacks; }
+
+private:
+    static constexpr double kFightSeconds = 3;
+
+    void run(long pid, const std::string& caption, AlertButtons& buttons) {
+        Desktop x;
+        std::optional<::Window> alert;
+        const auto isAlert = [&](::Window w) {
+            return w != gGameWindow && x.pidOf(w) == pid && x.titleOf(w) == caption;
+        };
+        if (!x.open()) {
+            m_trouble = Desktop::notOpened();
+        } else if (!xdesktop::waitUntil(
+                       [&] { return gGameWindow != 0 && (alert = x.find(isAlert)).has_value(); },
+                       kPatience)) {
+            m_trouble = "the alert \"" + caption + "\" never came on screen";
+        } else {
+            fight(x, *alert);
+            platform::Box b{0, 0, 0, 0};
+            {
+                std::lock_guard<std::mutex> lock(buttons.mutex);
+                b = buttons.button;
+            }
+            if (b.right > b.left) {
+                auto [sx, sy] = x.onScreen(*alert, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+                x.click(sx, sy);
+            } else {
+                m_trouble = "the alert is not the program's own: no button to click";
+            }
+            if (!xdesktop::waitUntil([&] { return !x.find(isAlert); }, kPatience)) {
+                if (m_trouble.empty()) m_trouble = "the alert did not go away when clicked";
+                closeLikeAWindowManager(x, *alert);
+            }
+        }
+        m_done = true;
+    }
+
+    void fight(Desktop& x, ::Window alert) {
+        XSelectInput(x.display(), alert, FocusChangeMask);
+        XSetInputFocus(x.display(), gGameWindow, RevertToParent, CurrentTime);
+        XSync(x.display(), False);
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration<double>(kFightSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            while (XPending(x.display())) {
+                XEvent e;
+                XNextEvent(x.display(), &e);
+                if (e.type == FocusIn && e.xfocus.window == alert &&
+                    e.xfocus.detail != NotifyPointer) {
+                    ++m_takeBacks;
+                    XSetInputFocus(x.display(), gGameWindow, RevertToParent, CurrentTime);
+                    XSync(x.display(), False);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        XSelectInput(x.display(), alert, NoEventMask);
+        XSync(x.display(), False);
+    }
+
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_takeBacks{0};
+    std::string m_trouble;
+    std::thread m_thread;
+};
+
+// A window manager that gives the keyboard back to the game's window each
+// time the alert takes it: the alert gives up after a few take-backs
+// instead of passing the keyboard to and fro for ever, a click answers it
+// as ever, and the game then has the keyboard.
+TEST(AlertKeyboardFight, TheAlertGivesUpOnAWindowManagerThatHandsTheKeyboardBack) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Surroundings place;
+    place.addPuzzle("Animals", "cat.jig", "Cat");
+    writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
+    const int code = runBounded([&] {
+        place.enter();
+        Checks check;
+        Desktop x;
+        if (!check.that(x.open(), Desktop::notOpened())) return 1;
+        AlertButtons buttons;
+        platform::AlertWindow::setWatcher([&](platform::AlertWindow& alert) {
+            std::lock_guard<std::mutex> lock(buttons.mutex);
+            buttons.button = alert.buttonBounds(platform::AlertButton::Default);
+        });
+        KeyboardFight fight(::getpid(), "Pelmaroo", buttons);
+        Game game(noteTheGamesWindow(), Game::Alerts::Real);
+        if (!check.that(game.frame != nullptr, "the game starts")) return 1;
+        check.that(game.pumpUntil([&] { return fight.done(); }), "the player answers");
+        const std::string trouble = fight.trouble();
+        check.that(trouble.empty(), trouble);
+        platform::AlertWindow::setWatcher(nullptr);
+        // Each take-back begins one more round: a handful, not one for
+        // every few milliseconds of the fight.
+        check.that(fight.takeBacks() <= 8, "the alert took the keyboard back " +
+                                               std::to_string(fight.takeBacks()) +
+                                               " times from a window manager that handed it "
+                                               "straight back");
+        check.that(game.pumpUntil([&] {
+            return game.canvas() && game.canvas()->isStarted() &&
+                   game.canvas()->state() == JigsawCanvas::StateChooser;
+        }),
+                   "the gallery is up");
+        checkTheGameHasTheKeyboard(check, game, x, xWindowOf(game));
         return endRun(check, game);
     });
     EXPECT_EQ(code, 0);
@@ -649,7 +780,8 @@ TEST_P(AlertFocusRun, TheRealProgramAnsweredAndQuitAtOnceEndsCleanlyRunAfterRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AlertFocusRun,
-                         testing::Values(Desk{"Bare", false}, Desk{"WindowManager", true}),
+                         testing::Values(Desk{"Bare", nullptr}, Desk{"WindowManager", "openbox"},
+                                         Desk{"Fluxbox", "fluxbox"}),
                          [](const testing::TestParamInfo<Desk>& info) { return info.param.name; });
 
 } // namespace

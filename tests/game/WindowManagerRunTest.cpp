@@ -13,17 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -34,141 +29,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace game_test {
 namespace {
-
-bool onPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':'))
-        if (!folder.empty() && ::access((folder + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
 
 // Runs a command line quietly; answers whether it succeeded.
 bool run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Whether a window manager frames what is shown on the test's display: a
-// window of the test's own comes on screen inside a frame. (openbox marks
-// the root window before it has started, and twm marks nothing at all.)
-bool framesWindows() {
-    ::Display* x = XOpenDisplay(nullptr);
-    if (!x) return false;
-    const ::Window root = DefaultRootWindow(x);
-    const ::Window probe = XCreateSimpleWindow(x, root, 0, 0, 4, 4, 0, 0, 0);
-    // Placed by the user, as twm has it: twm would hold the server until
-    // the player placed a window of no place by hand.
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.width = 4;
-    hints.height = 4;
-    XSetWMNormalHints(x, probe, &hints);
-    XMapWindow(x, probe);
-    bool framed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!framed && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ::Window rootAgain = 0;
-        ::Window parent = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        XWindowAttributes a;
-        framed = XQueryTree(x, probe, &rootAgain, &parent, &children, &count) && parent != root &&
-                 XGetWindowAttributes(x, probe, &a) && a.map_state == IsViewable;
-        if (children) XFree(children);
-    }
-    XDestroyWindow(x, probe);
-    XCloseDisplay(x);
-    return framed;
-}
-
-// The window manager the runs are under: PELMAROO_WINDOW_MANAGER names it,
-// openbox where it is not set.
-std::string managerName() {
-    const char* name = std::getenv("PELMAROO_WINDOW_MANAGER");
-    return name && *name ? name : "openbox";
-}
-
-// That window manager on the test's display for as long as this lives,
-// keeping its log and settings in folder; a window manager the display
-// already has serves as well.
-class WindowManager {
-public:
-    WindowManager(const std::string& name, const fs::path& folder) {
-        if ((m_ready = framesWindows())) return;
-        fs::create_directories(folder / ".fluxbox");
-        // No wallpaper of fluxbox's style: setting one that nothing on the
-        // machine can show brings up a message window.
-        writeFile(folder / ".fluxbox" / "overlay", "background: none\n");
-        std::vector<std::string> environment = {"HOME=" + folder.string(),
-                                                "XDG_CACHE_HOME=" + (folder / "cache").string(),
-                                                "XDG_CONFIG_HOME=" + (folder / "config").string()};
-        for (char** v = environ; *v; ++v) {
-            const std::string_view entry(*v);
-            if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CACHE_HOME=") &&
-                !entry.starts_with("XDG_CONFIG_HOME="))
-                environment.emplace_back(entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& v : environment)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string program = name;
-        std::string noSession = "--sm-disable";
-        char* argv[] = {program.data(), name == "openbox" ? noSession.data() : nullptr, nullptr};
-        const std::string log = (folder / "log").string();
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        // It manages the display once it frames a window. On a busy machine
-        // openbox has been seen to give up at once on a display that served
-        // everyone else ("Failed to open the display"): one that ended is
-        // started again.
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(Game::kBound);
-        while (!(m_ready = framesWindows()) && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = 0;
-            if (m_pid <= 0 &&
-                posix_spawnp(&m_pid, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
-                m_pid = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        posix_spawn_file_actions_destroy(&files);
-    }
-    ~WindowManager() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        // fluxbox has been seen to hang in its handler of the signal, which
-        // calls Xlib while Xlib was busy: one that has not ended by then is
-        // killed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-    bool ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = 0;
-    bool m_ready = false;
-};
+using xdesktop::managerName;
+using xdesktop::WindowManager;
 
 // The game's window as a connection of the test's own sees it on the X
 // server.
@@ -266,7 +136,7 @@ private:
 using ManagedRun = std::function<void(Checks&, Game&, platform::Window&, Seen&)>;
 int runUnderManager(const std::string& name, const ManagedRun& body) {
     Surroundings place;
-    WindowManager manager(name, place.root / name);
+    WindowManager manager(name);
     if (!manager.ready()) {
         ADD_FAILURE() << name << " does not manage the display";
         return 1;
@@ -288,7 +158,7 @@ int runUnderManager(const std::string& name, const ManagedRun& body) {
 
 TEST(WindowManagerRun, TheTableFollowsEverySizeTheDesktopGives) {
     for (const char* tool : {"openbox", "wmctrl", "xdotool"})
-        ASSERT_TRUE(onPath(tool)) << tool << " is not installed; scripts/install-deps installs it";
+        ASSERT_TRUE(xdesktop::found(tool)) << tool << " is not installed; scripts/install-deps installs it";
     const int code = runUnderManager("openbox", [&](Checks& check, Game& game,
                                                     platform::Window& window, Seen& seen) {
         const platform::Window::Size first = seen.size();
@@ -394,7 +264,7 @@ std::string describe(const Seen::Place& p) {
 // windows, and so do the gallery's buttons at the bottom of the window.
 TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
     const std::string manager = managerName();
-    ASSERT_TRUE(onPath(manager)) << manager
+    ASSERT_TRUE(xdesktop::found(manager.c_str())) << manager
                                  << " is not installed; scripts/install-deps installs it";
     const int code = runUnderManager(manager, [&](Checks& check, Game& game, platform::Window&,
                                                   Seen& seen) {
