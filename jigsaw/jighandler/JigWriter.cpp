@@ -2,9 +2,9 @@
 #include "jigsaw/jighandler/JigWriter.h"
 
 #include "jigsaw/jighandler/JigInfo.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace jighandler {
@@ -97,17 +97,11 @@ bool JigWriter::build(std::vector<unsigned char>& out, std::string& error) const
 bool JigWriter::write(const std::string& path, std::string& error) const {
     std::vector<unsigned char> bytes;
     if (!build(bytes, error)) return false;
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    // A path that names no file at all fails before any call that sets errno.
+    errno = 0;
+    if (!platform::writeFileAtomically(path, bytes.data(), bytes.size())) {
+        error =
+            "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
         return false;
     }
     return true;
