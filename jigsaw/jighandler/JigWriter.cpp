@@ -62,9 +62,12 @@ bool JigWriter::build(std::vector<unsigned char>& out, std::string& error) const
             error = std::string("the ") + t.what + " holds a NUL character";
             return false;
         }
-        // A reader cuts the texts it shows to kMaxShownText bytes.
+        // A reader cuts the texts it shows to kMaxShownText bytes. A byte
+        // is a character: the texts are Windows Latin-1.
         if (t.text.length() > t.longest) {
-            error = std::string("the ") + t.what + " is too long";
+            error =
+                std::string("the ") + t.what + " is too long: " + std::to_string(t.text.length()) +
+                " characters, where a puzzle file holds " + std::to_string(t.longest) + " at most";
             return false;
         }
     }

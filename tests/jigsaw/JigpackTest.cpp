@@ -536,4 +536,92 @@ TEST_F(JigpackTest, WarnsOfAGifCutShort) {
     }
 }
 
+// The texts a puzzle file holds are refused one character past their
+// limits, saying the limit; a character is a byte of Windows Latin-1,
+// whatever it takes in UTF-8.
+TEST_F(JigpackTest, SaysTheLimitOfATextTooLong) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const int shown = jighandler::kMaxShownText;
+    const int record = jighandler::kMaxRecordLength;
+    static_assert(jighandler::kMaxShownText == 255 && jighandler::kMaxRecordLength == 2097152);
+    struct Case {
+        const char* key;
+        const char* what;
+        int limit;
+        std::string character;
+    };
+    const Case cases[] = {
+        {"name", "name", shown, "n"},
+        {"name", "name", shown, "\xC3\xA9"}, // é, two bytes in UTF-8
+        {"description", "description", shown, "d"},
+        {"pack-name", "pack name", shown, "p"},
+        {"pack-id", "pack id", record, "i"},
+        {"url", "image address", record, "u"},
+    };
+    const std::string manifest = m_tmp / "garden.txt";
+    const std::string output = m_tmp / "garden.jig";
+    for (const Case& c : cases) {
+        for (const int length : {c.limit, c.limit + 1}) {
+            SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(length) + " x " +
+                         c.character);
+            std::string text;
+            for (int i = 0; i < length; ++i)
+                text += c.character;
+            testsupport::writeText(manifest, "name = Garden\npack-id = mine\nthumbnail = "
+                                             "thumbnail.jpg\npicture = picture.jpg\n" +
+                                                 std::string(c.key) + " = " + text + "\n");
+            std::filesystem::remove(output);
+            std::string errors;
+            const int code = run({"--manifest", manifest, output}, errors);
+            if (length == c.limit) {
+                EXPECT_EQ(code, 0) << errors;
+                jighandler::JigInfo info;
+                EXPECT_TRUE(info.ReadInfo(lang::String(output.c_str())));
+                continue;
+            }
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(errors, "jigpack: the " + std::string(c.what) +
+                                  " is too long: " + std::to_string(length) +
+                                  " characters, where a puzzle file holds " +
+                                  std::to_string(c.limit) + " at most\n");
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+    }
+}
+
+// A manifest is read as Notepad saves it: UTF-8 behind a byte-order mark,
+// lines ending in CR LF.
+TEST_F(JigpackTest, ReadsAManifestSavedWithAByteOrderMark) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const std::string lines[] = {"name = Jard\xC3\xADn", "pack-id = mine",
+                                 "thumbnail = thumbnail.jpg", "picture = picture.jpg"};
+    const struct {
+        const char* what;
+        const char* start;
+        const char* lineEnd;
+    } cases[] = {
+        {"plain", "", "\n"},
+        {"with a byte-order mark", "\xEF\xBB\xBF", "\n"},
+        {"with a byte-order mark and CR LF", "\xEF\xBB\xBF", "\r\n"},
+    };
+    const std::string manifest = m_tmp / "garden.txt";
+    const std::string output = m_tmp / "garden.jig";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.start;
+        for (const std::string& line : lines)
+            text += line + c.lineEnd;
+        testsupport::writeText(manifest, text);
+        std::filesystem::remove(output);
+        std::string errors;
+        ASSERT_EQ(run({"--manifest", manifest, output}, errors), 0) << errors;
+        EXPECT_EQ(errors, "");
+        jighandler::JigInfo info;
+        ASSERT_TRUE(info.ReadInfo(lang::String(output.c_str())));
+        EXPECT_STREQ(info.name.c_str(), "Jard\xEDn");
+    }
+}
+
 #endif

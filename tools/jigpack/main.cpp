@@ -21,14 +21,15 @@
 // A manifest holds one "key = value" line per setting, with the option
 // names without their dashes as keys; blank lines and lines starting with
 // "#" are skipped, and picture paths are taken relative to the manifest's
-// folder. Options on the command line override the manifest. Texts are
-// UTF-8 and are stored as Windows Latin-1, which the game draws; a text
-// with a character outside Windows Latin-1 is an error. The pictures are
-// stored byte for byte, each at most 2 MiB; the picture must decode. The
-// thumbnail must be one the gallery shows whole: within its box of 124 x
-// 92, and read for that box by the gallery's own reader, within the bounds
-// that reader keeps to. A GIF cut short is packed with a warning, as a
-// JPEG cut short is.
+// folder. It is UTF-8, with or without a byte-order mark. Options on the
+// command line override the manifest. Texts are UTF-8 and are stored as
+// Windows Latin-1, which the game draws; a text with a character outside
+// Windows Latin-1 is an error, and so is a name, description or pack name
+// of more than 255 characters. The pictures are stored byte for byte, each
+// at most 2 MiB; the picture must decode. The thumbnail must be one the
+// gallery shows whole: within its box of 124 x 92, and read for that box by
+// the gallery's own reader, within the bounds that reader keeps to. A GIF
+// cut short is packed with a warning, as a JPEG cut short is.
 //
 // Errors go to standard error, each line starting "jigpack:", with the
 // picture readers' reasons in them, and the exit code is then 1; the output
@@ -103,6 +104,9 @@ bool readManifest(const std::string& path, std::map<std::string, std::string>& s
         fail(cannotRead("manifest", path, file));
         return false;
     }
+    // Notepad starts a file saved as UTF-8 with a byte-order mark.
+    const char mark[] = "\xEF\xBB\xBF";
+    if (contents.rfind(mark, 0) == 0) contents.erase(0, std::strlen(mark));
     std::istringstream in(contents);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::string line;
