@@ -2,9 +2,9 @@
 #include "jigsaw/jighandler/JigWriter.h"
 
 #include "jigsaw/jighandler/JigInfo.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace jighandler {
@@ -62,9 +62,12 @@ bool JigWriter::build(std::vector<unsigned char>& out, std::string& error) const
             error = std::string("the ") + t.what + " holds a NUL character";
             return false;
         }
-        // A reader cuts the texts it shows to kMaxShownText bytes.
+        // A reader cuts the texts it shows to kMaxShownText bytes. A byte
+        // is a character: the texts are Windows Latin-1.
         if (t.text.length() > t.longest) {
-            error = std::string("the ") + t.what + " is too long";
+            error =
+                std::string("the ") + t.what + " is too long: " + std::to_string(t.text.length()) +
+                " characters, where a puzzle file holds " + std::to_string(t.longest) + " at most";
             return false;
         }
     }
@@ -97,17 +100,11 @@ bool JigWriter::build(std::vector<unsigned char>& out, std::string& error) const
 bool JigWriter::write(const std::string& path, std::string& error) const {
     std::vector<unsigned char> bytes;
     if (!build(bytes, error)) return false;
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    // A path that names no file at all fails before any call that sets errno.
+    errno = 0;
+    if (!platform::writeFileAtomically(path, bytes.data(), bytes.size())) {
+        error =
+            "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
         return false;
     }
     return true;

@@ -22,8 +22,9 @@ public:
     // text with a NUL in it, a shown text longer than kMaxShownText, or a
     // payload longer than kMaxRecordLength.
     bool build(std::vector<unsigned char>& out, std::string& error) const;
-    // Builds the file and writes it to path through a temporary file that
-    // replaces path only once complete.
+    // Builds the file and writes it to path through a temporary file of a
+    // name of its own beside it, which replaces path only once complete: a
+    // file of any other name there is left as it is.
     bool write(const std::string& path, std::string& error) const;
 
     int32_t version = 5;

@@ -6,6 +6,7 @@
 #include "base/PlatformTestSupport.h"
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
+#include "lang/ByteArray.h"
 #include "lang/String.h"
 #include "lang/TRelease.h"
 #include "platform/Surface.h"
@@ -18,10 +19,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,12 +144,59 @@ Bytes withDamagedChunk(Bytes png, const char* type) {
     return png;
 }
 
-// Every line of text, and whether each is jigpack's own.
+// A GIF of 124 x 92, which fits the gallery's box, whose raster takes some
+// thousands of bytes: 16 colours in no order that LZW could shorten.
+Bytes noisyGif() {
+    const int w = 124, h = 92;
+    Bytes indices(static_cast<size_t>(w) * h);
+    uint32_t seed = 12345;
+    for (unsigned char& index : indices) {
+        seed = seed * 1103515245u + 12345u;
+        index = static_cast<unsigned char>(1 + (seed >> 16) % 15);
+    }
+    gifenc::Palette colours;
+    for (uint32_t i = 0; i < 16; ++i)
+        colours.push_back(i * 0x0F0F0F);
+    return gifenc::Builder()
+        .header(w, h, colours)
+        .image(gifenc::ImageBlock(w, h, 4, gifenc::encodeLzw(indices, 4)))
+        .trailer()
+        .bytes();
+}
+
+// Every line of text, and whether each is jigpack's own: its lines, and
+// the usage that follows a wrong command line.
 bool everyLineIsJigpacks(const std::string& text) {
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("jigpack: ", 0) != 0) return false;
+    bool inUsage = false;
+    for (std::string line; std::getline(lines, line);) {
+        inUsage =
+            line.rfind("usage: jigpack ", 0) == 0 || (inUsage && line.find_first_not_of(' ') > 0 &&
+                                                      line[line.find_first_not_of(' ')] == '[');
+        if (!inUsage && line.rfind("jigpack: ", 0) != 0) return false;
+    }
     return true;
+}
+
+// Every entry of a folder with what it holds: a file's bytes, "<folder>"
+// for a folder.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        contents[entry.path().filename().string()] =
+            entry.is_directory() ? "<folder>" : testsupport::readText(entry.path().string());
+    return contents;
+}
+
+// The picture a puzzle file holds, as a stand-alone file.
+std::string storedPicture(const std::string& output) {
+    const lang::String path(output.c_str());
+    jighandler::JigInfo info;
+    if (!info.ReadInfo(path)) return "";
+    lang::ByteArray bytes;
+    info.ReadJPEG(path, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes.data),
+                       static_cast<size_t>(bytes.length));
 }
 
 class JigpackTest : public testing::Test {
@@ -164,11 +214,27 @@ protected:
 
     int pack(const std::string& thumbnail, const std::string& picture, const std::string& output,
              std::string& errors) {
-        const std::string errorFile = m_tmp / "errors.txt";
-        const std::string command = std::string("'") + PELMAROO_JIGPACK +
-                                    "' --name Garden --pack-id mine --thumbnail '" + thumbnail +
-                                    "' --picture '" + picture + "' '" + output + "' 2>'" +
-                                    errorFile + "'";
+        return run({"--name", "Garden", "--pack-id", "mine", "--thumbnail", thumbnail, "--picture",
+                    picture, output},
+                   errors);
+    }
+
+    // Runs jigpack with the arguments, each passed as it stands; answers
+    // the exit code, with what it said on standard error in errors.
+    int run(const std::vector<std::string>& arguments, std::string& errors) {
+        const auto quoted = [](const std::string& text) {
+            std::string out = "'";
+            for (char c : text)
+                out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            return out + "'";
+        };
+        std::string command = quoted(PELMAROO_JIGPACK);
+        for (const std::string& argument : arguments)
+            command += " " + quoted(argument);
+        // Beside the test's files, so that what jigpack writes among them
+        // is all that changes there.
+        const std::string errorFile = m_errors / "errors.txt";
+        command += " 2>" + quoted(errorFile);
         const int status = std::system(command.c_str());
         errors = testsupport::readText(errorFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -189,6 +255,7 @@ protected:
     }
 
     testsupport::TempFolder m_tmp;
+    testsupport::TempFolder m_errors;
 };
 
 } // namespace
@@ -287,7 +354,10 @@ TEST_F(JigpackTest, RefusesAPictureSayingWhy) {
          "huge.jpg",
          withJpegSize(jpegPicture(64, 48), 13000, 9000),
          {"13000 x 9000", side, pixels}},
-        {"GIF of 13000 x 9000", "picture", "huge.gif", gifPicture(13000, 9000),
+        {"GIF of 13000 x 9000",
+         "picture",
+         "huge.gif",
+         gifPicture(13000, 9000),
          {"13000 x 9000", side, pixels}},
         {"JPEG of 20000 x 8, one side too long",
          "thumbnail",
@@ -299,9 +369,15 @@ TEST_F(JigpackTest, RefusesAPictureSayingWhy) {
          "cmyk.jpg",
          jpegPicture(64, 48, {JCS_CMYK, false}),
          {"a CMYK JPEG, and CMYK JPEGs are not read"}},
-        {"JPEG, YCCK", "picture", "ycck.jpg", ycckPicture(64, 48),
+        {"JPEG, YCCK",
+         "picture",
+         "ycck.jpg",
+         ycckPicture(64, 48),
          {"a CMYK JPEG stored as YCCK, and CMYK JPEGs are not read"}},
-        {"text named as a JPEG", "picture", "x.jpg", Bytes(text.begin(), text.end()),
+        {"text named as a JPEG",
+         "picture",
+         "x.jpg",
+         Bytes(text.begin(), text.end()),
          {"Not a JPEG file: starts with 0x54 0x68"}},
         {"PNG whose header chunk is damaged",
          "thumbnail",
@@ -341,6 +417,211 @@ TEST_F(JigpackTest, PacksAThumbnailDamagedPastWhatTheGalleryReads) {
     ASSERT_TRUE(shown && shown->valid());
     EXPECT_EQ(shown->getWidth(), 60);
     EXPECT_EQ(shown->getHeight(), 40);
+}
+
+// Input that is not what it should be is refused in jigpack's own words,
+// and neither the puzzle file already there nor any other file is touched.
+TEST_F(JigpackTest, RefusesDamagedInputInItsOwnWords) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const std::string folder = m_tmp / "folder.jpg";
+    std::filesystem::create_directory(folder);
+    const std::string output = m_tmp / "garden.jig";
+    testsupport::writeText(output, "the puzzle packed before");
+    testsupport::writeText(output + ".tmp", "a file of the user's");
+    const std::vector<std::string> fine = {"--name",      "Garden",
+                                           "--pack-id",   "mine",
+                                           "--thumbnail", m_tmp / "thumbnail.jpg",
+                                           "--picture",   m_tmp / "picture.jpg"};
+    const auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
+        head.insert(head.end(), fine.begin(), fine.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        // The first line said.
+        std::string first;
+    };
+    const Case cases[] = {
+        {"a folder as the picture", with({}, {"--picture", folder, output}),
+         "jigpack: cannot read the picture " + folder + ": Is a directory"},
+        {"a folder as the thumbnail", with({}, {"--thumbnail", folder, output}),
+         "jigpack: cannot read the thumbnail " + folder + ": Is a directory"},
+        {"a folder as the manifest", with({"--manifest", folder}, {output}),
+         "jigpack: cannot read the manifest " + folder + ": Is a directory"},
+        {"an unknown option", with({"--bogus", "x"}, {output}), "jigpack: unknown option --bogus"},
+        {"an unknown option last", with({}, {output, "--bogus"}),
+         "jigpack: unknown option --bogus"},
+        {"an option without its value", with({}, {output, "--name"}),
+         "jigpack: the option --name needs a value"},
+    };
+    const auto before = folderContents(m_tmp.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string errors;
+        EXPECT_EQ(run(c.arguments, errors), 1);
+        EXPECT_EQ(errors.substr(0, errors.find('\n')), c.first) << errors;
+        EXPECT_TRUE(everyLineIsJigpacks(errors)) << errors;
+        EXPECT_TRUE(folderContents(m_tmp.path()) == before);
+    }
+}
+
+// The file is written under a name that no file of the user's has, and
+// only the puzzle file is replaced.
+TEST_F(JigpackTest, WritesNoFileButThePuzzleFile) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const std::string output = m_tmp / "garden.jig";
+    testsupport::writeText(output, "the puzzle packed before");
+    for (const char* name : {"garden.jig.tmp", ".garden.jig.tmp"})
+        testsupport::writeText(m_tmp / name, std::string("a file of the user's named ") + name);
+    auto expected = folderContents(m_tmp.path());
+    std::string errors;
+    ASSERT_EQ(pack(m_tmp / "thumbnail.jpg", m_tmp / "picture.jpg", output, errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    expected["garden.jig"] = testsupport::readText(output);
+    EXPECT_TRUE(folderContents(m_tmp.path()) == expected);
+    EXPECT_EQ(storedPicture(output), testsupport::readText(m_tmp / "picture.jpg"));
+}
+
+// A GIF cut short is packed as it is, with a warning, as a JPEG cut short
+// is; a whole one without a word.
+TEST_F(JigpackTest, WarnsOfAGifCutShort) {
+    const Bytes whole = noisyGif();
+    ASSERT_GT(whole.size(), 2000u);
+    struct Case {
+        const char* what;
+        // "picture" or "thumbnail": which of the two it is given as.
+        std::string as;
+        Bytes bytes;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"whole, as the picture", "picture", whole, false},
+        {"whole, as the thumbnail", "thumbnail", whole, false},
+        {"its first 900 bytes, as the picture", "picture",
+         Bytes(whole.begin(), whole.begin() + 900), true},
+        {"its first 900 bytes, as the thumbnail", "thumbnail",
+         Bytes(whole.begin(), whole.begin() + 900), true},
+        {"all but its last byte", "picture", Bytes(whole.begin(), whole.end() - 1), true},
+    };
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("given.gif", c.bytes);
+        const std::string given = m_tmp / "given.gif";
+        const std::string output = m_tmp / "garden.jig";
+        std::filesystem::remove(output);
+        std::string errors;
+        const int code = c.as == "picture" ? pack(m_tmp / "thumbnail.jpg", given, output, errors)
+                                           : pack(given, m_tmp / "picture.jpg", output, errors);
+        ASSERT_EQ(code, 0) << errors;
+        if (!c.warned) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(errors.rfind("jigpack: warning: the " + c.as + " " + given + ": ", 0), 0u)
+                << errors;
+            EXPECT_NE(errors.find("cut short"), std::string::npos) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+        if (c.as == "picture") {
+            EXPECT_TRUE(storedPicture(output) == std::string(c.bytes.begin(), c.bytes.end()));
+        } else {
+            lang::TRelease<window::Image> shown(shownThumbnail(output, c.bytes));
+            EXPECT_TRUE(shown && shown->valid());
+        }
+    }
+}
+
+// The texts a puzzle file holds are refused one character past their
+// limits, saying the limit; a character is a byte of Windows Latin-1,
+// whatever it takes in UTF-8.
+TEST_F(JigpackTest, SaysTheLimitOfATextTooLong) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const int shown = jighandler::kMaxShownText;
+    const int record = jighandler::kMaxRecordLength;
+    static_assert(jighandler::kMaxShownText == 255 && jighandler::kMaxRecordLength == 2097152);
+    struct Case {
+        const char* key;
+        const char* what;
+        int limit;
+        std::string character;
+    };
+    const Case cases[] = {
+        {"name", "name", shown, "n"},
+        {"name", "name", shown, "\xC3\xA9"}, // é, two bytes in UTF-8
+        {"description", "description", shown, "d"},
+        {"pack-name", "pack name", shown, "p"},
+        {"pack-id", "pack id", record, "i"},
+        {"url", "image address", record, "u"},
+    };
+    const std::string manifest = m_tmp / "garden.txt";
+    const std::string output = m_tmp / "garden.jig";
+    for (const Case& c : cases) {
+        for (const int length : {c.limit, c.limit + 1}) {
+            SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(length) + " x " +
+                         c.character);
+            std::string text;
+            for (int i = 0; i < length; ++i)
+                text += c.character;
+            testsupport::writeText(manifest, "name = Garden\npack-id = mine\nthumbnail = "
+                                             "thumbnail.jpg\npicture = picture.jpg\n" +
+                                                 std::string(c.key) + " = " + text + "\n");
+            std::filesystem::remove(output);
+            std::string errors;
+            const int code = run({"--manifest", manifest, output}, errors);
+            if (length == c.limit) {
+                EXPECT_EQ(code, 0) << errors;
+                jighandler::JigInfo info;
+                EXPECT_TRUE(info.ReadInfo(lang::String(output.c_str())));
+                continue;
+            }
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(errors, "jigpack: the " + std::string(c.what) +
+                                  " is too long: " + std::to_string(length) +
+                                  " characters, where a puzzle file holds " +
+                                  std::to_string(c.limit) + " at most\n");
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+    }
+}
+
+// A manifest is read as Notepad saves it: UTF-8 behind a byte-order mark,
+// lines ending in CR LF.
+TEST_F(JigpackTest, ReadsAManifestSavedWithAByteOrderMark) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const std::string lines[] = {"name = Jard\xC3\xADn", "pack-id = mine",
+                                 "thumbnail = thumbnail.jpg", "picture = picture.jpg"};
+    const struct {
+        const char* what;
+        const char* start;
+        const char* lineEnd;
+    } cases[] = {
+        {"plain", "", "\n"},
+        {"with a byte-order mark", "\xEF\xBB\xBF", "\n"},
+        {"with a byte-order mark and CR LF", "\xEF\xBB\xBF", "\r\n"},
+    };
+    const std::string manifest = m_tmp / "garden.txt";
+    const std::string output = m_tmp / "garden.jig";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.start;
+        for (const std::string& line : lines)
+            text += line + c.lineEnd;
+        testsupport::writeText(manifest, text);
+        std::filesystem::remove(output);
+        std::string errors;
+        ASSERT_EQ(run({"--manifest", manifest, output}, errors), 0) << errors;
+        EXPECT_EQ(errors, "");
+        jighandler::JigInfo info;
+        ASSERT_TRUE(info.ReadInfo(lang::String(output.c_str())));
+        EXPECT_STREQ(info.name.c_str(), "Jard\xEDn");
+    }
 }
 
 #endif

@@ -21,34 +21,42 @@
 // A manifest holds one "key = value" line per setting, with the option
 // names without their dashes as keys; blank lines and lines starting with
 // "#" are skipped, and picture paths are taken relative to the manifest's
-// folder. Options on the command line override the manifest. Texts are
-// UTF-8 and are stored as Windows Latin-1, which the game draws; a text
-// with a character outside Windows Latin-1 is an error. The pictures are
-// stored byte for byte, each at most 2 MiB; the picture must decode. The
-// thumbnail must be one the gallery shows whole: within its box of 124 x
-// 92, and read for that box by the gallery's own reader, within the bounds
-// that reader keeps to.
+// folder. It is UTF-8, with or without a byte-order mark. Options on the
+// command line override the manifest. Texts are UTF-8 and are stored as
+// Windows Latin-1, which the game draws; a text with a character outside
+// Windows Latin-1 is an error, and so is a name, description or pack name
+// of more than 255 characters. The pictures are stored byte for byte, each
+// at most 2 MiB; the picture must decode. The thumbnail must be one the
+// gallery shows whole: within its box of 124 x 92, and read for that box by
+// the gallery's own reader, within the bounds that reader keeps to. A GIF
+// cut short is packed with a warning, as a JPEG cut short is.
 //
 // Errors go to standard error, each line starting "jigpack:", with the
 // picture readers' reasons in them, and the exit code is then 1; the output
-// file is only replaced by a complete one.
+// file is only replaced by a complete one, written under a temporary name
+// that no other file has.
 
+#include "io/ByteArrayInputStream.h"
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/jighandler/JigWriter.h"
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/Exception.h"
 #include "lang/TRelease.h"
+#include "platform/RegularFile.h"
 #include "platform/Surface.h"
 #include "platform/Windows1252.h"
 #include "window/Image.h"
+#include "window/decoders/CGIFReader.h"
 #include "window/decoders/ReaderMessages.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -75,13 +83,31 @@ void fail(const std::string& message) {
     std::fprintf(stderr, "jigpack: %s\n", message.c_str());
 }
 
+// Why a file named to jigpack was not read: only a regular file is, for a
+// folder would throw out of the C++ streams and a FIFO or device would
+// hold jigpack up for ever.
+std::string cannotRead(const std::string& what, const std::string& path,
+                       const platform::RegularFile& file) {
+    const char* verb = file.refusal() == platform::RegularFile::Refusal::CannotOpen ? "cannot open"
+                                                                                    : "cannot read";
+    return std::string(verb) + " the " + what + " " + path + ": " + file.reason();
+}
+
+// A manifest holds a few texts of at most 2 MiB each, and comments.
+constexpr std::uint64_t kMaxManifestBytes = std::uint64_t(64) << 20;
+
 // Adds the manifest's settings; paths become relative to its folder.
 bool readManifest(const std::string& path, std::map<std::string, std::string>& settings) {
-    std::ifstream in(path);
-    if (!in) {
-        fail("cannot open " + path);
+    platform::RegularFile file(path, kMaxManifestBytes);
+    std::string contents;
+    if (!file.readAll(contents)) {
+        fail(cannotRead("manifest", path, file));
         return false;
     }
+    // Notepad starts a file saved as UTF-8 with a byte-order mark.
+    const char mark[] = "\xEF\xBB\xBF";
+    if (contents.rfind(mark, 0) == 0) contents.erase(0, std::strlen(mark));
+    std::istringstream in(contents);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::string line;
     bool ok = true;
@@ -133,35 +159,51 @@ Reading readWith(std::vector<unsigned char>& bytes, int boxWidth = 0, int boxHei
     return reading;
 }
 
+// Whether the bytes are a GIF that ends before its trailer. The GIF reader
+// takes one without a word and leaves what it lacks of the picture in the
+// background colour, where libjpeg says of a JPEG that it ends early.
+bool gifCutShort(std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 3 || std::memcmp(bytes.data(), "GIF", 3) != 0) return false;
+    lang::TRelease<io::InputStream> stream(
+        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+    const auto reader = std::make_unique<CGIFReader>();
+    return reader->Open(stream) && reader->CutShort();
+}
+
 // What the readers said of a picture that they took: warnings, such as a
 // JPEG cut short, whose missing rows come out grey.
-void warn(const std::string& what, const std::string& path, const Reading& reading) {
+void warn(const std::string& what, const std::string& path, std::vector<unsigned char>& bytes,
+          const Reading& reading) {
     for (const std::string& line : reading.said)
         fail("warning: the " + what + " " + path + ": " + line);
+    if (gifCutShort(bytes))
+        fail("warning: the " + what + " " + path +
+             ": the GIF is cut short (it ends before its trailer); what it lacks of the "
+             "picture comes out in its background colour");
 }
 
 // The bytes of a picture file, within what a puzzle file holds for one.
 std::optional<std::vector<unsigned char>> readBytes(const std::string& what,
                                                     const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("cannot open the " + what + " " + path);
-        return std::nullopt;
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
     const auto limit = static_cast<size_t>(jighandler::kMaxRecordLength);
-    if (bytes.size() > limit) {
-        fail("the " + what + " " + path + " is " + std::to_string(bytes.size()) +
-             " bytes; a puzzle file holds at most " + std::to_string(limit) + " (" +
-             std::to_string(limit >> 20) + " MiB) for a " + what +
-             ": save it as a smaller or more compressed JPEG");
+    platform::RegularFile file(path, limit);
+    std::vector<unsigned char> bytes;
+    if (file.readAll(bytes)) return bytes;
+    if (file.refusal() != platform::RegularFile::Refusal::TooLarge) {
+        fail(cannotRead(what, path, file));
         return std::nullopt;
     }
-    return bytes;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    fail("the " + what + " " + path + " is " +
+         (unknown ? "too large" : std::to_string(size) + " bytes") +
+         "; a puzzle file holds at most " + std::to_string(limit) + " (" +
+         std::to_string(limit >> 20) + " MiB) for a " + what +
+         ": save it as a smaller or more compressed JPEG");
+    return std::nullopt;
 }
 
-std::string notAPicture(const std::string& what, const std::string& path,
-                        const Reading& reading) {
+std::string notAPicture(const std::string& what, const std::string& path, const Reading& reading) {
     return "the " + what + " " + path + " is not a GIF, PNG or JPEG picture that decodes" +
            reading.because();
 }
@@ -174,7 +216,7 @@ std::optional<std::vector<unsigned char>> readPicture(const std::string& path) {
         fail(notAPicture("picture", path, whole));
         return std::nullopt;
     }
-    warn("picture", path, whole);
+    warn("picture", path, *bytes, whole);
     return bytes;
 }
 
@@ -227,7 +269,7 @@ std::optional<std::vector<unsigned char>> readThumbnail(const std::string& path)
         ok = false;
     }
     if (!ok) return std::nullopt;
-    warn("thumbnail", path, shown);
+    warn("thumbnail", path, *bytes, shown);
     return bytes;
 }
 
@@ -262,14 +304,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--", 0) == 0) {
-            if (i + 1 >= argc) return usage();
             const std::string key = arg.substr(2);
-            if (key == "manifest")
-                manifest = argv[++i];
-            else if (knownKey(key))
-                options[key] = argv[++i];
-            else
+            if (key != "manifest" && !knownKey(key)) {
+                fail("unknown option " + arg);
                 return usage();
+            }
+            if (i + 1 >= argc) {
+                fail("the option " + arg + " needs a value");
+                return usage();
+            }
+            (key == "manifest" ? manifest : options[key]) = argv[++i];
         } else if (output.empty()) {
             output = arg;
         } else {

@@ -408,3 +408,26 @@ bool CGIFReader::GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int sc
     if (where) *where = tagRECT{left, top, left + width, top + height};
     return true;
 }
+
+bool CGIFReader::CutShort() {
+    if (!m_stream) return false;
+    for (;;) {
+        const int block = readByte();
+        if (block < 0) return true;
+        if (block == 0x3B) return false;
+        if (block == 0) continue;
+        if (block == 0x21) {
+            if (!readExtension()) return true;
+            continue;
+        }
+        if (block != 0x2C) return false;
+        // The descriptor, the local colour table, the minimum code size and
+        // the raster's sub-blocks.
+        uint8_t descriptor[9];
+        if (readBytes(descriptor, 9) != 9) return true;
+        const uint8_t packed = descriptor[8];
+        const size_t colours = (packed & 0x80) ? (size_t(1) << ((packed & 7) + 1)) * 3 : 0;
+        if (readBytes(nullptr, colours) != colours || readByte() < 0 || !skipSubBlocks())
+            return true;
+    }
+}
