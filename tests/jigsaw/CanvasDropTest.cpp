@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Carrying and dropping: when a release lays the group down, where a group
 // that left the table or lies under a gadget goes, the edges-only view,
-// scattering, how joined groups are stacked, and the completion of the
-// puzzle by the last join.
+// scattering, how joined groups are stacked, the screen update after a drop
+// onto the raised reference picture, and the completion of the puzzle by
+// the last join.
 #include "CanvasFixture.h"
 
 #include "jigsaw/screens/CompletedDialog.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -64,6 +67,34 @@ public:
         for (size_t i = 1; i < places.size(); ++i)
             if (places[i] != places[i - 1] + 1) return false;
         return true;
+    }
+
+    // The canvas's off-screen pixels inside r, row by row.
+    std::vector<uint32_t> shown(const util::RectangleNM& r) {
+        window::Image* image = canvas->offscreenImage();
+        const uint8_t* base = image->getImageBuffer();
+        const size_t stride = static_cast<size_t>(image->getImageBufferWidth());
+        std::vector<uint32_t> out;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                out.push_back(reinterpret_cast<const uint32_t*>(base + y * stride)[x]);
+        return out;
+    }
+    // A frame and its screen update, with the event handled between them
+    // as the input thread may handle it, then the next frame and update,
+    // which take in what the event changed.
+    void update(const std::function<void()>& event = nullptr) {
+        canvas->nextFrame();
+        if (event) event();
+        canvas->redraw();
+        canvas->nextFrame();
+        canvas->redraw();
+    }
+    // What a redraw of the whole canvas shows inside r.
+    std::vector<uint32_t> redrawnWhole(const util::RectangleNM& r) {
+        canvas->changed(nullptr);
+        canvas->redraw();
+        return shown(r);
     }
 };
 
@@ -232,6 +263,110 @@ TEST_F(CanvasDrop, ScatterLeavesEveryConnectedPieceWhereItIs) {
                 after.emplace_back(p->getX(), p->getY());
             EXPECT_EQ(after, joined);
         }
+    }
+}
+
+// --- Onto the raised reference picture ------------------------------------------------
+
+// The reference picture raised above the pieces, by the menu (hidden and
+// shown again, with edges only on as well) or by a click on it: a group
+// dropped onto it is updated on the screen exactly as a redraw of the
+// whole table draws it, whichever lies on top. A piece alone comes to the
+// front and lies on the picture; a group of ten goes down above the
+// anchor, beneath the picture.
+TEST_F(CanvasDrop, ADropOntoTheRaisedPictureIsUpdatedAsTheWholeTableIsDrawn) {
+    struct Case {
+        const char* name;
+        bool raisedByClick;
+        bool groupOfTen;
+    };
+    const Case cases[] = {
+        {"by the menu, a piece", false, false},
+        {"by the menu, a group of ten", false, true},
+        {"by a click, a piece", true, false},
+        {"by a click, a group of ten", true, true},
+    };
+    Cut cut;
+    cut.picture = true;
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) rebuild();
+        first = false;
+        startPuzzle(3, 6, cut);
+        spreadPieces(400, 300);
+        PieceSprite* p = piece(c.groupOfTen ? 1 : 3, c.groupOfTen ? 1 : 6);
+        if (c.groupOfTen) makeGroup(block(1, 1, 2, 5));
+        jigsaw::PictureSprite* picture = canvas->referencePicture();
+        ASSERT_TRUE(picture->visible());
+        canvas->changed(nullptr);
+        update();
+        int32_t t = kPressBase;
+        if (c.raisedByClick) {
+            const util::Point on(picture->getX() + picture->getWidth() / 2,
+                                 picture->getY() + picture->getHeight() / 2);
+            update([&] { press(on, t); });
+            ASSERT_EQ(canvas->state(), Canvas::StateDraggingPicture);
+            update([&] { release(on, t + 1000); });
+            t += 10000;
+        } else {
+            for (int shownAfter : {0, 1}) {
+                update([&] { press(at(menu(), menu()->tab())); });
+                for (int i = 0; i < menu()->glideFrames() + 12; ++i)
+                    update();
+                update([&] { press(at(menu(), menu()->item(4))); });
+                ASSERT_EQ(picture->visible(), shownAfter == 1);
+            }
+            update([&] { key('E'); });
+            ASSERT_TRUE(canvas->edgesOnly());
+        }
+        ASSERT_EQ(canvas->state(), Canvas::StatePlaying);
+        jigsaw::BackgroundSprite* table = canvas->table();
+        auto aboveEveryPiece = [&] {
+            bool above = false;
+            for (int i = 0; i < table->getChildCount(); ++i) {
+                sprite::SpriteBase* child = table->elementAt(i);
+                if (child == picture) above = true;
+                if (child->typeof(PieceSprite::type())) above = false;
+            }
+            return above;
+        };
+        ASSERT_TRUE(aboveEveryPiece());
+        const util::RectangleNM area(*picture->getBounding());
+        const std::vector<uint32_t> before = redrawnWhole(area);
+
+        // Picked up, carried in steps onto the picture and let go there.
+        const util::Point g = grip(p);
+        const util::Point to(g.x + area.x + 20 - p->getX(), g.y + area.y + 20 - p->getY());
+        update([&] { press(g, t); });
+        ASSERT_EQ(canvas->state(), Canvas::StateDragging);
+        for (int i = 1; i <= 6; ++i)
+            update(
+                [&] { drag(util::Point(g.x + (to.x - g.x) * i / 6, g.y + (to.y - g.y) * i / 6)); });
+        update([&] { release(to, t + 1000); });
+        ASSERT_EQ(canvas->state(), Canvas::StatePlaying);
+        ASSERT_EQ(p->getX(), area.x + 20);
+        EXPECT_EQ(aboveEveryPiece(), c.groupOfTen);
+        update([&] { move(kWidth - 10, kHeight / 2); });
+
+        const std::vector<uint32_t> updated = shown(area);
+        EXPECT_TRUE(updated == redrawnWhole(area)) << "the update differs from a whole redraw";
+        // On the picture, the piece shows where it is opaque; beneath it,
+        // nothing of the group shows.
+        int covered = 0;
+        int differing = 0;
+        for (int y = p->getY(); y < p->getY() + p->getHeight(); ++y)
+            for (int x = p->getX(); x < p->getX() + p->getWidth(); ++x) {
+                if (!area.inside(x, y) || !p->hittestImage(x, y)) continue;
+                const size_t k = static_cast<size_t>(y - area.y) * area.width + (x - area.x);
+                ++covered;
+                if (updated[k] != before[k]) ++differing;
+            }
+        ASSERT_GT(covered, 100);
+        if (c.groupOfTen)
+            EXPECT_EQ(differing, 0);
+        else
+            EXPECT_GT(differing, covered / 2);
     }
 }
 
