@@ -8,8 +8,8 @@
 #include "lang/Lock.h"
 #include "lang/TRelease.h"
 #include "platform/DesktopPicture.h"
+#include "platform/MessageText.h"
 #include "platform/UserFolders.h"
-#include "platform/Windows1252.h"
 #include "window/Image.h"
 #include "window/decoders/PngWriter.h"
 
@@ -37,15 +37,6 @@ const char* pictureExtension(const lang::ByteArray& bytes) {
     if (bytes.length >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0))
         return ".gif";
     return ".jpeg";
-}
-
-// The path as the program's texts carry it (Windows-1252), so that the
-// alert shows it as the file manager does; a name beyond that code page
-// goes as it is.
-lang::String shownPath(const std::string& path) {
-    std::string error;
-    const std::optional<std::string> bytes = platform::utf8ToWindows1252(path, error);
-    return lang::String(bytes ? bytes->c_str() : path.c_str());
 }
 
 // The desktop's tools run in other folders: they are handed an absolute
@@ -126,10 +117,10 @@ void JigsawCanvas::setDesktopPicture() {
     // A desktop we cannot ask would leave the player with a button that
     // seemed to do nothing: they learn where the picture is.
     if (!platform::desktopCanBeAsked()) {
-        lang::String text("The picture was saved as ");
-        text += shownPath(kept);
-        text += ". Your desktop could not be asked to show it; set it as your desktop picture in "
-                "your desktop's settings.";
+        platform::MessageText text("The picture was saved as ");
+        text.addPath(kept);
+        text.add(". Your desktop could not be asked to show it; set it as your desktop picture in "
+                 "your desktop's settings.");
         tellPlayer(text);
     }
 }
