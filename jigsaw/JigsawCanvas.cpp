@@ -13,6 +13,7 @@
 #include "jigsaw/screens/ThumbnailSprite.h"
 #include "lang/Lock.h"
 #include "platform/MainTask.h"
+#include "platform/MessageText.h"
 #include "platform/Shims.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
@@ -90,8 +91,15 @@ bool JigsawCanvas::layerShown(Layer which) {
 }
 
 void JigsawCanvas::tellPlayer(const lang::String& text) {
-    OutputDebugString((text + "\n").c_str());
-    m_messages.addElement(new lang::String(text));
+    tellPlayer(platform::MessageText(std::string_view(text.c_str(), text.length())));
+}
+
+void JigsawCanvas::tellPlayer(const platform::MessageText& message) {
+    // Queued as UTF-8 and shown as such, so that what a message names
+    // reads as the system names it.
+    const std::string& utf8 = message.utf8();
+    OutputDebugString((utf8 + "\n").c_str());
+    m_messages.addElement(new lang::String(utf8.c_str()));
     // addElement took its own reference.
     static_cast<lang::String*>(m_messages.elementAt(m_messages.size() - 1))->release();
     // Shown after the next frame.
@@ -114,7 +122,7 @@ void JigsawCanvas::showPendingMessages() {
             m_messages.removeElementAt(0);
         }
         if (!text) continue;
-        MessageBox(nullptr, *text, "Pelmaroo", 0);
+        MessageBox(nullptr, *text, "Pelmaroo", kMessageBoxUtf8);
         text->release();
     }
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class MessageText;
+}
+
 namespace lang {
 class ByteArray;
 }
@@ -367,8 +371,11 @@ private:
     // table and lifted by lift pixels at a time from under the gadgets.
     void placeLoosePiece(PieceSprite& piece, int centreX, int centreY, int lift);
     // A message for the player, shown as an alert once the canvas's monitor
-    // is let go (at the end of the current event or frame).
+    // is let go (at the end of the current event or frame), and written to
+    // standard error at once; both in UTF-8. The program's own words are
+    // given as text, a message that names a path as a MessageText.
     void tellPlayer(const lang::String& text);
+    void tellPlayer(const platform::MessageText& message);
     void showPendingMessages();
     // Asks whether to quit although the puzzle on the table could not be
     // saved (why); true for Quit. The answer comes from the main task, so

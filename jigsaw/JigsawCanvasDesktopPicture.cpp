@@ -8,9 +8,8 @@
 #include "lang/Lock.h"
 #include "lang/TRelease.h"
 #include "platform/DesktopPicture.h"
-#include "platform/PlatformIndependent.h"
+#include "platform/MessageText.h"
 #include "platform/UserFolders.h"
-#include "platform/Windows1252.h"
 #include "window/Image.h"
 #include "window/decoders/PngWriter.h"
 
@@ -40,13 +39,12 @@ const char* pictureExtension(const lang::ByteArray& bytes) {
     return ".jpeg";
 }
 
-// The path as the program's texts carry it (Windows-1252), so that the
-// alert shows it as the file manager does; a name beyond that code page
-// goes as it is.
-lang::String shownPath(const std::string& path) {
-    std::string error;
-    const std::optional<std::string> bytes = platform::utf8ToWindows1252(path, error);
-    return lang::String(bytes ? bytes->c_str() : path.c_str());
+// The desktop's tools run in other folders: they are handed an absolute
+// path.
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 } // namespace
@@ -111,25 +109,18 @@ void JigsawCanvas::setDesktopPicture() {
         return;
     }
     // A desktop already showing the file that stays would not read it
-    // again: it is first shown a copy under another name. The desktop ends
-    // on the file that stays, the requests being carried out in the order
-    // they are made, and the copy goes after them.
-    const std::string temporary =
-        writeDesktopFile(platform::temporaryFolder(), kCopyStem + extension, bytes);
-    if (!temporary.empty()) {
-        lang::String path(temporary.c_str());
-        platform_independent::SetDesktopImage(path, 0);
-    }
-    lang::String path(kept.c_str());
-    platform_independent::SetDesktopImage(path, 0);
-    if (!temporary.empty()) platform::removeAfterDesktopRequests(temporary);
+    // again: it is first shown a copy under another name, which the request
+    // itself writes when its turn comes and removes after it.
+    platform::setDesktopPictureAfresh(
+        absolutePath(kept), kCopyStem + extension,
+        std::vector<unsigned char>(bytes.data, bytes.data + bytes.length));
     // A desktop we cannot ask would leave the player with a button that
     // seemed to do nothing: they learn where the picture is.
     if (!platform::desktopCanBeAsked()) {
-        lang::String text("The picture was saved as ");
-        text += shownPath(kept);
-        text += ". Your desktop could not be asked to show it; set it as your desktop picture in "
-                "your desktop's settings.";
+        platform::MessageText text("The picture was saved as ");
+        text.addPath(kept);
+        text.add(". Your desktop could not be asked to show it; set it as your desktop picture in "
+                 "your desktop's settings.");
         tellPlayer(text);
     }
 }

@@ -23,6 +23,7 @@
 #include "jigsaw/screens/ZoomSprite.h"
 #include "lang/Lock.h"
 #include "lang/TRelease.h"
+#include "platform/MessageText.h"
 #include "platform/PlatformIndependent.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
@@ -138,7 +139,7 @@ bool JigsawCanvas::initGame() {
 void JigsawCanvas::setImages(window::ImageArray& loaded, lang::ObjectArray& sounds) {
     sprite::User* options = user();
     // Told once the gallery is up: the player's saved puzzles seem gone.
-    if (const lang::String problem = options->loadProblem(); problem.length() > 0)
+    if (const platform::MessageText problem = options->loadProblem(); !problem.empty())
         tellPlayer(problem);
     m_backgroundColor = options->getIntOption("BACKGROUND", m_backgroundColor);
     m_backgroundPattern = options->getIntOption("BACKGROUNDPATTERN", m_backgroundPattern);

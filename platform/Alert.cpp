@@ -19,7 +19,7 @@ namespace {
 class HeadlessAlertBackend : public AlertBackend {
 public:
     AlertButton show(const AlertRequest& request) override {
-        std::fprintf(stderr, "Alert: %s\n%s\n", windows1252ToUtf8(request.caption).c_str(), windows1252ToUtf8(request.text).c_str());
+        std::fprintf(stderr, "Alert: %s\n%s\n", request.caption.c_str(), request.text.c_str());
         std::fflush(stderr);
         return AlertButton::Default;
     }
@@ -38,8 +38,8 @@ public:
 
 private:
     AlertButton showInMessageBox(const AlertRequest& request) {
-        const std::string caption = windows1252ToUtf8(request.caption);
-        const std::string text = windows1252ToUtf8(request.text);
+        const std::string& caption = request.caption;
+        const std::string& text = request.text;
 
         SDL_MessageBoxButtonData buttons[2] = {};
         int count = 1;
@@ -107,10 +107,20 @@ std::atomic<AlertBackend*> gOverride{nullptr};
 std::atomic<int> gUp{0};
 std::atomic<uint32_t> gComingsAndGoings{0};
 
-std::string cut(const char* s) {
+// The text as the alert takes it: UTF-8, at most kAlertTextLimit
+// characters.
+std::string cut(const char* s, AlertEncoding encoding) {
     if (!s)
         return std::string();
-    return std::string(s, strnlen(s, kAlertTextLimit));
+    if (encoding == AlertEncoding::Windows1252)
+        return windows1252ToUtf8(std::string_view(s, strnlen(s, kAlertTextLimit)));
+    const std::string text = wellFormedUtf8(s);
+    size_t end = 0;
+    for (size_t characters = 0; end < text.size() && characters < kAlertTextLimit; ++characters)
+        do
+            ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    return text.substr(0, end);
 }
 
 } // namespace
@@ -124,8 +134,9 @@ AlertButton ScriptedAlertBackend::show(const AlertRequest& request) {
     return answer;
 }
 
-AlertButton Alert::show(const char* caption, const char* text, AlertButtons buttons) {
-    AlertRequest request{cut(caption), cut(text), buttons};
+AlertButton Alert::show(const char* caption, const char* text, AlertButtons buttons,
+                        AlertEncoding encoding) {
+    AlertRequest request{cut(caption, encoding), cut(text, encoding), buttons};
     AlertBackend* backend = gOverride.load(std::memory_order_acquire);
     // The count goes up before and down after the change is counted, so
     // that a reader who finds no alert up also finds the change.

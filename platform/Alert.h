@@ -20,16 +20,20 @@ enum class AlertButtons { Ok, OkCancel, YesNo, QuitCancel };
 // Cancel.
 enum class AlertButton { Default = 1, Cancel = 2 };
 
+// How the caption and the text of an alert are written: the program's own
+// bytes (Windows Latin-1), or UTF-8 where a text holds what the system
+// names, such as a path (see MessageText).
+enum class AlertEncoding { Windows1252, Utf8 };
+
 // An alert as it is shown: the caption is the bold message, the text the
-// explanation. Both are the program's own bytes (Windows Latin-1), already
-// cut to kAlertTextLimit bytes.
+// explanation. Both are UTF-8, already cut to kAlertTextLimit characters.
 struct AlertRequest {
     std::string caption;
     std::string text;
     AlertButtons buttons = AlertButtons::Ok;
 };
 
-// Alerts show at most this many bytes of caption and of text.
+// Alerts show at most this many characters of caption and of text.
 inline constexpr std::size_t kAlertTextLimit = 255;
 
 // A way of showing alerts. show runs on the main task only and blocks until
@@ -57,8 +61,10 @@ public:
 // alert that no window can show is answered the headless way too.
 class Alert {
 public:
-    // Main task only. Cuts caption and text to kAlertTextLimit bytes.
-    static AlertButton show(const char* caption, const char* text, AlertButtons buttons);
+    // Main task only. Cuts caption and text to kAlertTextLimit characters;
+    // bytes of a UTF-8 text that are not UTF-8 show as U+FFFD.
+    static AlertButton show(const char* caption, const char* text, AlertButtons buttons,
+                            AlertEncoding encoding = AlertEncoding::Windows1252);
 
     // Replaces the backend (tests); null restores the one chosen at start.
     // Answers the backend that was in place, null for the chosen one.

@@ -76,35 +76,39 @@ int32_t widthOf(const FontFace& face, std::string_view bytes) {
     return face.textWidth(bytes);
 }
 
+int32_t widthOf(const FontFace& face, std::u32string_view characters) {
+    return face.textWidth(characters);
+}
+
 // The paragraphs of a text: its lines as written, ended by CR, LF or CR LF.
-std::vector<std::string_view> paragraphs(std::string_view text) {
-    std::vector<std::string_view> out;
+std::vector<std::u32string_view> paragraphs(std::u32string_view text) {
+    std::vector<std::u32string_view> out;
     if (text.empty()) return out;
     size_t start = 0;
     for (;;) {
-        const size_t end = text.find_first_of("\r\n", start);
-        out.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) return out;
+        const size_t end = text.find_first_of(U"\r\n", start);
+        out.push_back(text.substr(start, end == std::u32string_view::npos ? end : end - start));
+        if (end == std::u32string_view::npos) return out;
         start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (text[end] == U'\r' && start < text.size() && text[start] == U'\n') ++start;
     }
 }
 
 // One paragraph broken into lines of at most width pixels, at spaces; a
 // word wider than a line (a file's path) is broken after the last slash
 // that fits, else where it must be.
-void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t width,
-                   std::vector<std::string>& lines) {
-    std::string line;
+void wrapParagraph(const FontFace& face, std::u32string_view paragraph, int32_t width,
+                   std::vector<std::u32string>& lines) {
+    std::u32string line;
     size_t at = 0;
     while (at < paragraph.size()) {
-        const size_t space = paragraph.find_first_of(" \t", at);
-        std::string_view word =
-            paragraph.substr(at, space == std::string_view::npos ? space : space - at);
-        at = space == std::string_view::npos ? paragraph.size() : space + 1;
+        const size_t space = paragraph.find_first_of(U" \t", at);
+        std::u32string_view word =
+            paragraph.substr(at, space == std::u32string_view::npos ? space : space - at);
+        at = space == std::u32string_view::npos ? paragraph.size() : space + 1;
         if (word.empty()) continue;
-        const std::string joined =
-            line.empty() ? std::string(word) : line + " " + std::string(word);
+        const std::u32string joined =
+            line.empty() ? std::u32string(word) : line + U" " + std::u32string(word);
         if (widthOf(face, joined) <= width) {
             line = joined;
             continue;
@@ -114,27 +118,27 @@ void wrapParagraph(const FontFace& face, std::string_view paragraph, int32_t wid
             size_t fits = 1;
             while (fits + 1 < word.size() && widthOf(face, word.substr(0, fits + 1)) <= width)
                 ++fits;
-            if (const size_t slash = word.substr(0, fits).rfind('/');
-                slash != std::string_view::npos && slash > 0)
+            if (const size_t slash = word.substr(0, fits).rfind(U'/');
+                slash != std::u32string_view::npos && slash > 0)
                 fits = slash + 1;
             lines.emplace_back(word.substr(0, fits));
             word.remove_prefix(fits);
         }
-        line = std::string(word);
+        line = std::u32string(word);
     }
     lines.push_back(line);
 }
 
-std::vector<std::string> wrap(const FontFace& face, std::string_view text, int32_t width) {
-    std::vector<std::string> lines;
-    for (std::string_view paragraph : paragraphs(text))
+std::vector<std::u32string> wrap(const FontFace& face, std::u32string_view text, int32_t width) {
+    std::vector<std::u32string> lines;
+    for (std::u32string_view paragraph : paragraphs(text))
         wrapParagraph(face, paragraph, width, lines);
     return lines;
 }
 
-int32_t widestParagraph(const FontFace& face, std::string_view text) {
+int32_t widestParagraph(const FontFace& face, std::u32string_view text) {
     int32_t widest = 0;
-    for (std::string_view paragraph : paragraphs(text))
+    for (std::u32string_view paragraph : paragraphs(text))
         widest = std::max(widest, widthOf(face, paragraph));
     return widest;
 }
@@ -155,7 +159,7 @@ std::optional<AlertButton> AlertWindow::show(const AlertRequest& request) {
     if (request.buttons == AlertButtons::QuitCancel && takingTheCarriedQuit())
         return AlertButton::Default;
     AlertWindow alert(request);
-    if (!alert.open(windows1252ToUtf8(request.caption))) return std::nullopt;
+    if (!alert.open(request.caption)) return std::nullopt;
     return alert.run();
 }
 
@@ -235,8 +239,11 @@ void AlertWindow::layOut(const AlertRequest& request) {
         buttonsWidth += buttonWidths.back() + (buttonsWidth > 0 ? kButtonSpacing : 0);
     }
 
-    const int32_t natural = std::max(widestParagraph(captionFace, request.caption),
-                                     widestParagraph(textFace, request.text));
+    // The texts are UTF-8; they are laid out and drawn by characters.
+    const std::u32string caption = utf8ToCodePoints(request.caption);
+    const std::u32string text = utf8ToCodePoints(request.text);
+    const int32_t natural =
+        std::max(widestParagraph(captionFace, caption), widestParagraph(textFace, text));
     // However small the screen, the alert fits on it: the lines are only
     // broken sooner.
     const Box usable = Window::usableScreenBounds();
@@ -246,15 +253,15 @@ void AlertWindow::layOut(const AlertRequest& request) {
     m_width = textWidth + 2 * kMargin;
 
     int32_t y = kMargin;
-    const auto addLines = [&](const FontFace& face, std::string_view text) {
-        for (std::string& bytes : wrap(face, text, textWidth)) {
-            m_lines.push_back(Line{std::move(bytes), &face, y + face.ascent()});
+    const auto addLines = [&](const FontFace& face, std::u32string_view characters) {
+        for (std::u32string& line : wrap(face, characters, textWidth)) {
+            m_lines.push_back(Line{std::move(line), &face, y + face.ascent()});
             y += lineHeight(face);
         }
     };
-    addLines(captionFace, request.caption);
-    if (!request.caption.empty() && !request.text.empty()) y += kCaptionGap;
-    addLines(textFace, request.text);
+    addLines(captionFace, caption);
+    if (!caption.empty() && !text.empty()) y += kCaptionGap;
+    addLines(textFace, text);
     m_textBounds =
         m_lines.empty() ? Box{0, 0, 0, 0} : Box{kMargin, kMargin, kMargin + textWidth, y};
     if (!m_lines.empty()) y += kButtonGap;
@@ -301,7 +308,7 @@ void AlertWindow::draw() {
     fillRect(m_buffer, nullptr, Box{0, 0, m_width, m_height}, kEdge);
     fillRect(m_buffer, nullptr, Box{1, 1, m_width - 1, m_height - 1}, kBackground);
     for (const Line& line : m_lines)
-        drawText(m_buffer, nullptr, *line.face, kInk, kMargin, line.baseline, line.bytes);
+        drawText(m_buffer, nullptr, *line.face, kInk, kMargin, line.baseline, line.characters);
 
     const FontFace& face = FontFace::find(platform_independent::FontName(), 0, kTextSize);
     for (size_t i = 0; i < m_buttons.size(); ++i) {

@@ -82,7 +82,7 @@ private:
         Box bounds;
     };
     struct Line {
-        std::string bytes;
+        std::u32string characters;
         const FontFace* face;
         int32_t baseline;
     };

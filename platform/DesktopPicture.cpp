@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -101,25 +102,17 @@ std::string fileUri(const std::string& absolutePath) {
 
 namespace {
 
-// What the worker does with a request: ask the desktop to show a picture,
-// or remove a copy that served the requests before it.
-enum class Step { Show, Remove };
-
 struct Request {
-    Step step;
     Desktop desktop;
     std::string path;
+    // For a request afresh: the name of the copy shown first, and its
+    // bytes; an empty name for a request of the file alone.
+    std::string copyName;
+    std::vector<unsigned char> bytes;
 };
 
-// One request, carried out to its end: every program it starts has ended
-// before the call returns.
-void carryOut(const Request& request) {
-    const std::string& absolutePath = request.path;
-    if (request.step == Step::Remove) {
-        removeTemporaryFile(absolutePath);
-        return;
-    }
-    switch (request.desktop) {
+void show(Desktop desktop, const std::string& absolutePath) {
+    switch (desktop) {
     case Desktop::Gnome: {
         const std::string uri = fileUri(absolutePath);
         // Since GNOME 42 the dark style shows its own picture; older versions
@@ -140,13 +133,29 @@ void carryOut(const Request& request) {
     }
 }
 
+// One request, carried out to its end: every program it starts has ended
+// before the call returns, and its copy is gone again.
+void carryOut(const Request& request) {
+    if (request.copyName.empty()) {
+        show(request.desktop, request.path);
+        return;
+    }
+    const std::string folder = temporaryFolder();
+    const std::string copy = folder.empty() ? "" : folder + "/" + request.copyName;
+    const bool written =
+        !copy.empty() && writeFileAtomically(copy, request.bytes.data(), request.bytes.size());
+    if (written) show(request.desktop, copy);
+    show(request.desktop, request.path);
+    if (written) removeTemporaryFile(copy);
+}
+
 // The requests waiting, carried out one at a time by a worker that lives
 // while there are any. Made once and never destroyed, so that a worker
 // still finishing at exit finds it.
 struct Requests {
     std::mutex lock;
     std::condition_variable idle;
-    std::deque<Request> queue;
+    std::deque<Request> queue; // those not begun
     bool working = false;
 };
 
@@ -159,11 +168,11 @@ void work() {
     Requests& r = requests();
     std::unique_lock<std::mutex> hold(r.lock);
     while (!r.queue.empty()) {
-        const Request request = r.queue.front();
+        const Request request = std::move(r.queue.front());
+        r.queue.pop_front();
         hold.unlock();
         carryOut(request);
         hold.lock();
-        r.queue.pop_front();
     }
     r.working = false;
     r.idle.notify_all();
@@ -195,19 +204,20 @@ void setDesktopPicture(const std::string& absolutePath) {
         return;
     Requests& r = requests();
     std::lock_guard<std::mutex> hold(r.lock);
-    enqueue(r, Request{Step::Show, desktop, absolutePath});
+    enqueue(r, Request{desktop, absolutePath, "", {}});
 }
 
-void removeAfterDesktopRequests(const std::string& absolutePath) {
+void setDesktopPictureAfresh(const std::string& absolutePath, const std::string& copyName,
+                             std::vector<unsigned char> bytes) {
+    const Desktop desktop = currentDesktop();
+    if (desktop == Desktop::None)
+        return;
     Requests& r = requests();
-    {
-        std::lock_guard<std::mutex> hold(r.lock);
-        if (r.working || !r.queue.empty()) {
-            enqueue(r, Request{Step::Remove, Desktop::None, absolutePath});
-            return;
-        }
-    }
-    removeTemporaryFile(absolutePath);
+    std::lock_guard<std::mutex> hold(r.lock);
+    // Clicked again and again while the desktop is slow, the requests would
+    // otherwise pile up, each with its picture in memory.
+    std::erase_if(r.queue, [](const Request& waiting) { return !waiting.copyName.empty(); });
+    enqueue(r, Request{desktop, absolutePath, copyName, std::move(bytes)});
 }
 
 bool desktopCanBeAsked() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,15 +26,27 @@ std::string fileUri(const std::string& absolutePath);
 // last. The call itself returns at once.
 void setDesktopPicture(const std::string& absolutePath);
 
+// Asks the desktop to show the picture file at absolutePath afresh: a
+// desktop already showing a file of that name would not read it again, so
+// it is first shown a copy of the picture, bytes, written as copyName into
+// temporaryFolder(), and then the file itself; the copy goes after that.
+// Where the copy cannot be written, the desktop is shown the file alone.
+//
+// The copy is written only when the request's turn comes, and is gone
+// before the next request writes its own: one copy at most is there, and it
+// is the last one the desktop was told to show, so that a run ending at any
+// moment never leaves the desktop naming a file that is gone. A request of
+// this kind that has not begun when another is made gives way to it (the
+// desktop would end on the later picture anyway); the one under way is
+// carried out to its end. Nothing is asked where desktopCanBeAsked() is
+// false.
+void setDesktopPictureAfresh(const std::string& absolutePath, const std::string& copyName,
+                             std::vector<unsigned char> bytes);
+
 // Whether XDG_CURRENT_DESKTOP names a desktop that setDesktopPicture knows
 // how to ask; where it does not, a request asks nothing, and the caller
 // tells the user where the picture is instead.
 bool desktopCanBeAsked();
-
-// Removes the file at absolutePath, written into temporaryFolder(), once
-// the requests made so far have been carried out (at once when none waits):
-// for a copy of a picture that was there only for them.
-void removeAfterDesktopRequests(const std::string& absolutePath);
 
 // Waits until every request made so far has been carried out.
 void finishDesktopRequests();

@@ -246,11 +246,17 @@ const FontFace::Glyph& FontFace::glyph(unsigned char byte) const {
 }
 
 const FontFace::Glyph* FontFace::renderLocked(unsigned char byte) const {
-    auto glyph = std::make_unique<Glyph>();
     if (!m_face || isControl(windows1252ToUnicode(byte)))
+        return new Glyph();
+    return renderIndexLocked(m_glyphIndex[byte]);
+}
+
+const FontFace::Glyph* FontFace::renderIndexLocked(uint32_t index) const {
+    auto glyph = std::make_unique<Glyph>();
+    if (!m_face)
         return glyph.release();
     const FT_Int32 flags = FT_IS_SCALABLE(m_face) ? kScalableLoadFlags : kBitmapLoadFlags;
-    if (FT_Load_Glyph(m_face, m_glyphIndex[byte], flags) != 0)
+    if (FT_Load_Glyph(m_face, index, flags) != 0)
         return glyph.release();
     FT_GlyphSlot slot = m_face->glyph;
     if (m_oblique)
@@ -289,6 +295,117 @@ const FontFace::Glyph* FontFace::renderLocked(unsigned char byte) const {
         }
     }
     return glyph.release();
+}
+
+int FontFace::advanceOfIndexLocked(uint32_t index) const {
+    if (!m_face)
+        return 0;
+    const FT_Int32 flags = FT_IS_SCALABLE(m_face) ? kScalableLoadFlags : kBitmapLoadFlags;
+    if (FT_Load_Glyph(m_face, index, flags) != 0)
+        return 0;
+    if (m_embolden)
+        FT_GlyphSlot_Embolden(m_face->glyph);
+    return std::max(0, roundPixels(m_face->glyph->advance.x));
+}
+
+// An installed face of this one's style and size that has the character,
+// as fontconfig ranks them; null when none has it.
+const FontFace* FontFace::faceWithLocked(char32_t c) const {
+    Library& lib = library();
+    if (!ensureFontconfig(lib))
+        return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!pattern || !wanted) {
+        if (pattern)
+            FcPatternDestroy(pattern);
+        if (wanted)
+            FcCharSetDestroy(wanted);
+        return nullptr;
+    }
+    FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcPatternAddInteger(pattern, FC_WEIGHT,
+                        (m_style & kBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, (m_style & kItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, m_size);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!sorted)
+        return nullptr;
+    const FontFace* found = nullptr;
+    for (int i = 0; i < sorted->nfont && !found; ++i) {
+        FcPattern* font = sorted->fonts[i];
+        FcBool scalable = FcFalse;
+        FcBool colour = FcFalse;
+        FcChar8* file = nullptr;
+        FcCharSet* has = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            !FcCharSetHasChar(has, c) ||
+            FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+            (FcPatternGetBool(font, FC_COLOR, 0, &colour) == FcResultMatch && colour) ||
+            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+            continue;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        const FontFace* face =
+            openLocked(reinterpret_cast<const char*>(file), index & 0xFFFF, m_size, m_style);
+        if (face && face->m_face && FT_Get_Char_Index(face->m_face, c) != 0)
+            found = face;
+    }
+    FcFontSetDestroy(sorted);
+    return found;
+}
+
+FontFace::Character& FontFace::characterLocked(char32_t c) const {
+    if (auto it = m_characters.find(c); it != m_characters.end())
+        return it->second;
+    Character character;
+    if (m_face && !isControl(c)) {
+        character.face = this;
+        // A character no installed face has shows as the replacement
+        // character, so that it is seen to be there; fonts often leave
+        // their missing-glyph box empty.
+        for (const char32_t wanted : {c, kReplacementCharacter}) {
+            if (character.index != 0)
+                break;
+            if (const FT_UInt own = FT_Get_Char_Index(m_face, wanted); own != 0) {
+                character.index = own;
+            } else if (const FontFace* other = faceWithLocked(wanted)) {
+                character.face = other;
+                character.index = FT_Get_Char_Index(other->m_face, wanted);
+            }
+        }
+        character.advance = character.face->advanceOfIndexLocked(character.index);
+    }
+    return m_characters.emplace(c, std::move(character)).first->second;
+}
+
+int FontFace::advanceOf(char32_t c) const {
+    std::lock_guard<std::mutex> guard(library().lock);
+    return characterLocked(c).advance;
+}
+
+int FontFace::textWidth(std::u32string_view characters) const {
+    std::lock_guard<std::mutex> guard(library().lock);
+    long long width = 0;
+    for (const char32_t c : characters)
+        width += characterLocked(c).advance;
+    return static_cast<int>(std::min<long long>(width, INT_MAX));
+}
+
+const FontFace::Glyph& FontFace::glyphOf(char32_t c) const {
+    std::lock_guard<std::mutex> guard(library().lock);
+    Character& character = characterLocked(c);
+    if (!character.glyph)
+        character.glyph.reset(character.face ? character.face->renderIndexLocked(character.index)
+                                              : new Glyph());
+    return *character.glyph;
 }
 
 const FontFace* FontFace::openLocked(const std::string& path, int index, int size, int style) {

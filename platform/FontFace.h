@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +29,16 @@ namespace platform {
 // Windows-1252 leaves undefined) have no width and no ink; a character the
 // font lacks is drawn as the font's missing-glyph box with that box's width.
 //
-// Threads: measuring is lock-free (advances are fixed when the face is
+// Texts that hold what the system names (a path in an alert) are UTF-8 and
+// go by characters instead (advanceOf, glyphOf): any character the face
+// lacks comes from an installed face of the same style and size that has
+// it, where fontconfig finds one; else it shows as U+FFFD (or, failing
+// that too, the missing-glyph box).
+//
+// Threads: measuring bytes is lock-free (advances are fixed when the face is
 // opened). FreeType and fontconfig are reached only under one process-wide
-// lock: opening a face, and rendering a glyph the first time it is drawn.
+// lock: opening a face, rendering a glyph the first time it is drawn, and
+// every measure of a character.
 class FontFace {
 public:
     // Style bits of a font.
@@ -104,6 +113,14 @@ public:
     int textWidth(const unsigned char* bytes, size_t count) const;
     int textWidth(std::string_view bytes) const;
 
+    // A character's advance, and the width of characters, measured as the
+    // bytes are; control characters have no width and no ink.
+    int advanceOf(char32_t c) const;
+    int textWidth(std::u32string_view characters) const;
+    // The glyph of a character, from the face that has it, rendered on
+    // first use.
+    const Glyph& glyphOf(char32_t c) const;
+
     // Whether the font has the one-character ellipsis (byte 0x85).
     bool hasEllipsis() const { return m_hasEllipsis; }
 
@@ -125,8 +142,22 @@ private:
     // The stand-in without glyphs.
     FontFace(int size, int style);
 
+    // A character as this face draws it: the face whose glyph it takes
+    // (this one, one that has it, or null for none), the glyph's index
+    // there, its advance, and the glyph once rendered.
+    struct Character {
+        const FontFace* face = nullptr;
+        uint32_t index = 0;
+        int advance = 0;
+        std::unique_ptr<const Glyph> glyph;
+    };
+
     static const FontFace* openLocked(const std::string& path, int index, int size, int style);
     const Glyph* renderLocked(unsigned char byte) const;
+    const Glyph* renderIndexLocked(uint32_t index) const;
+    int advanceOfIndexLocked(uint32_t index) const;
+    Character& characterLocked(char32_t c) const;
+    const FontFace* faceWithLocked(char32_t c) const;
 
     FT_FaceRec_* m_face = nullptr;
     std::string m_file;
@@ -145,6 +176,8 @@ private:
     std::array<int, 256> m_advance{};
     // Published once each, under the FreeType lock; read without it.
     mutable std::array<std::atomic<const Glyph*>, 256> m_glyphs{};
+    // Guarded by the FreeType lock.
+    mutable std::map<char32_t, Character> m_characters;
 };
 
 } // namespace platform

@@ -68,15 +68,20 @@ int MessageBox(void* window, const lang::String& text, const char* caption, unsi
 
 void* SafeMessageBox(void* request) {
     const auto& r = *static_cast<const MessageBoxRequest*>(request);
+    const unsigned long type = r.type & ~kMessageBoxUtf8;
+    const platform::AlertEncoding encoding = (r.type & kMessageBoxUtf8)
+                                                 ? platform::AlertEncoding::Utf8
+                                                 : platform::AlertEncoding::Windows1252;
     platform::AlertButtons buttons = platform::AlertButtons::Ok;
-    if (r.type == kMessageBoxOkCancel)
+    if (type == kMessageBoxOkCancel)
         buttons = platform::AlertButtons::OkCancel;
-    else if (r.type == kMessageBoxYesNo)
+    else if (type == kMessageBoxYesNo)
         buttons = platform::AlertButtons::YesNo;
-    else if (r.type == kMessageBoxQuitCancel)
+    else if (type == kMessageBoxQuitCancel)
         buttons = platform::AlertButtons::QuitCancel;
     int result = kMessageBoxDefault;
-    if (platform::Alert::show(r.caption, r.text, buttons) == platform::AlertButton::Cancel &&
+    if (platform::Alert::show(r.caption, r.text, buttons, encoding) ==
+            platform::AlertButton::Cancel &&
         buttons != platform::AlertButtons::Ok)
         result = kMessageBoxCancel;
     else if (buttons == platform::AlertButtons::YesNo)

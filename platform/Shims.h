@@ -36,6 +36,10 @@ inline constexpr unsigned long kMessageBoxYesNo = 4;
 // A type of our own: Quit and Cancel, with Cancel the default.
 inline constexpr unsigned long kMessageBoxQuitCancel = 7;
 
+// A flag of our own, added to any type: the caption and the text are UTF-8
+// (a platform::MessageText), not the program's Windows-1252 bytes.
+inline constexpr unsigned long kMessageBoxUtf8 = 0x10000;
+
 // Answers of MessageBox.
 inline constexpr int kMessageBoxDefault = 1;
 inline constexpr int kMessageBoxCancel = 2;

@@ -89,10 +89,15 @@ void setPortFace(Port& port, const FontFace* face) {
     port.setFontState(face);
 }
 
-int drawText(const PixelBuffer& dst, const Region* clip, const FontFace& face, uint32_t argb,
-             int32_t x, int32_t baseline, std::string_view bytes) {
-    const int width = face.textWidth(bytes);
-    if (dst.isEmpty() || bytes.empty())
+namespace {
+
+// Draws the units of a text (bytes or characters) with the pen starting at
+// (x, baseline); advance and glyph give each unit's measure and ink.
+template <typename Units, typename Advance, typename GlyphOf>
+int drawUnits(const PixelBuffer& dst, const Region* clip, const FontFace& face, uint32_t argb,
+              int32_t x, int32_t baseline, Units units, int width, Advance advance,
+              GlyphOf glyphOf) {
+    if (dst.isEmpty() || units.empty())
         return width;
     const std::vector<Box> boxes = clipBoxes(dst, clip);
     if (boxes.empty())
@@ -105,21 +110,40 @@ int drawText(const PixelBuffer& dst, const Region* clip, const FontFace& face, u
         return width;
 
     int64_t pen = x;
-    for (char ch : bytes) {
-        const unsigned char byte = static_cast<unsigned char>(ch);
-        const int advance = face.charWidth(byte);
-        if (pen + advance + reach >= 0 && pen - reach < dst.width) {
-            const FontFace::Glyph& g = face.glyph(byte);
+    for (const auto unit : units) {
+        const int step = advance(unit);
+        if (pen + step + reach >= 0 && pen - reach < dst.width) {
+            const FontFace::Glyph& g = glyphOf(unit);
             if (g.width > 0 && g.height > 0)
                 blendCoverageBlock(dst, boxes, pen + g.left, int64_t(baseline) - g.top, g.width,
                                    g.height, g.coverage.data(), argb);
         }
-        pen = pulledIn(pen + advance);
+        pen = pulledIn(pen + step);
     }
     if ((face.style() & FontFace::kUnderline) && width > 0)
         blendCoverageBlock(dst, boxes, x, int64_t(baseline) + face.underlineOffset(), width,
                            face.underlineThickness(), nullptr, argb);
     return width;
+}
+
+} // namespace
+
+int drawText(const PixelBuffer& dst, const Region* clip, const FontFace& face, uint32_t argb,
+             int32_t x, int32_t baseline, std::string_view bytes) {
+    return drawUnits(
+        dst, clip, face, argb, x, baseline, bytes, face.textWidth(bytes),
+        [&](char ch) { return face.charWidth(static_cast<unsigned char>(ch)); },
+        [&](char ch) -> const FontFace::Glyph& {
+            return face.glyph(static_cast<unsigned char>(ch));
+        });
+}
+
+int drawText(const PixelBuffer& dst, const Region* clip, const FontFace& face, uint32_t argb,
+             int32_t x, int32_t baseline, std::u32string_view characters) {
+    return drawUnits(
+        dst, clip, face, argb, x, baseline, characters, face.textWidth(characters),
+        [&](char32_t c) { return face.advanceOf(c); },
+        [&](char32_t c) -> const FontFace::Glyph& { return face.glyphOf(c); });
 }
 
 int drawText(Port& port, int32_t x, int32_t baseline, std::string_view bytes) {

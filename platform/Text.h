@@ -47,6 +47,9 @@ void drawTruncated(Port& port, const Box& box, std::string_view bytes);
 // whole buffer.
 int drawText(const PixelBuffer& dst, const Region* clip, const FontFace& face, uint32_t argb,
              int32_t x, int32_t baseline, std::string_view bytes);
+// The same for characters, such as those of a UTF-8 text (FontFace::glyphOf).
+int drawText(const PixelBuffer& dst, const Region* clip, const FontFace& face, uint32_t argb,
+             int32_t x, int32_t baseline, std::u32string_view characters);
 
 // The text unchanged when it fits in width pixels. Otherwise the longest
 // text made of its first (k + 1) / 2 bytes, an ellipsis and its last k / 2

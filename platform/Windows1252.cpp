@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -45,11 +46,70 @@ void appendUtf8(std::string& out, char32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+namespace {
+
+// The well-formed character at utf8[at] and its length in bytes; nothing
+// when the bytes there do not make one.
+std::optional<std::pair<char32_t, size_t>> characterAt(std::string_view utf8, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    size_t extra;
+    uint32_t cp;
+    uint32_t minimum;
+    if (lead < 0x80) return std::make_pair(char32_t(lead), size_t(1));
+    if ((lead & 0xE0) == 0xC0)
+        extra = 1, cp = lead & 0x1F, minimum = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        extra = 2, cp = lead & 0x0F, minimum = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        extra = 3, cp = lead & 0x07, minimum = 0x10000;
+    else
+        return std::nullopt;
+    for (size_t k = 1; k <= extra; ++k) {
+        if (at + k >= utf8.size() || (static_cast<unsigned char>(utf8[at + k]) & 0xC0) != 0x80)
+            return std::nullopt;
+        cp = cp << 6 | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return std::make_pair(char32_t(cp), extra + 1);
+}
+
+} // namespace
+
+std::u32string utf8ToCodePoints(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        const auto c = characterAt(utf8, at);
+        out += c ? c->first : kReplacementCharacter;
+        at += c ? c->second : 1;
+    }
+    return out;
+}
+
+std::string wellFormedUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        const auto c = characterAt(utf8, at);
+        if (c)
+            out.append(utf8.substr(at, c->second));
+        else
+            appendUtf8(out, kReplacementCharacter);
+        at += c ? c->second : 1;
+    }
+    return out;
 }
 
 std::string windows1252ToUtf8(std::string_view bytes) {

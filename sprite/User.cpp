@@ -97,38 +97,39 @@ void User::loadOptions(const lang::String& name) {
     initHighScores();
 }
 
-lang::String User::loadProblem() const {
-    if (!m_preferences) return lang::String();
+platform::MessageText User::loadProblem() const {
+    if (!m_preferences) return {};
     using Found = platform::Preferences::Found;
     // The saved games live in the same file, so the player learns that they
     // are not lost, and where they are.
-    const std::string unread = "Your saved settings and puzzles could not be read";
-    const std::string defaults = "so the game starts with its default settings";
-    std::string text;
+    const char* const unread = "Your saved settings and puzzles could not be read";
+    const char* const defaults = "so the game starts with its default settings";
+    platform::MessageText text(unread);
     switch (m_preferences->found()) {
     case Found::Usable:
-        return lang::String();
+        return {};
     case Found::DamagedKeptAside:
-        text = unread + ", " + defaults + ". The damaged file is kept as " +
-               m_preferences->foundDetail() + ".";
+        text.add(", ").add(defaults).add(". The damaged file is kept as ");
+        text.addPath(m_preferences->foundDetail()).add(".");
         break;
     case Found::DamagedInPlace:
-        text = unread + ", " + defaults + " and saves nothing, to leave the damaged file " +
-               m_preferences->path() + " as it is.";
+        text.add(", ").add(defaults).add(" and saves nothing, to leave the damaged file ");
+        text.addPath(m_preferences->path()).add(" as it is.");
         break;
     case Found::Unreadable:
-        text = unread + " (" + m_preferences->foundDetail() + "), " + defaults +
-               " and saves nothing, to leave " + m_preferences->path() + " as it is.";
+        // The reason is the system's own words, which may name the file.
+        text.add(" (").addPath(m_preferences->foundDetail()).add("), ").add(defaults);
+        text.add(" and saves nothing, to leave ").addPath(m_preferences->path()).add(" as it is.");
         break;
     case Found::Unlocked:
         // Read and used: only saving is off, lest two copies of the game
         // each write back what the other lacks. Where and why the lock
         // failed go to standard error, for whoever looks into it.
-        text = "The game cannot lock its settings folder, so another copy of it may be using "
-               "your saved puzzles: this run saves nothing.";
-        break;
+        return platform::MessageText(
+            "The game cannot lock its settings folder, so another copy of it may be using "
+            "your saved puzzles: this run saves nothing.");
     }
-    return lang::String(text.c_str());
+    return text;
 }
 
 lang::String User::whyNothingIsSaved() const {

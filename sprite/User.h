@@ -3,6 +3,7 @@
 
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "platform/MessageText.h"
 #include "util/Hashtable.h"
 
 #include <cstdint>
@@ -96,8 +97,9 @@ public:
 
     // When the options file found at loadOptions was not taken up (damaged
     // or unreadable), a message for the player that says what became of it;
-    // "" otherwise. The game then runs on its default settings.
-    lang::String loadProblem() const;
+    // empty otherwise. The game then runs on its default settings. The
+    // paths in it read as the file system names them.
+    platform::MessageText loadProblem() const;
     // Why no write reaches the disk in this run, for the player, as the end
     // of a sentence that begins "The puzzle could not be saved: ": the
     // settings folder cannot be locked, or the file found at loadOptions is

@@ -80,6 +80,43 @@ TEST_F(AlertTest, CaptionAndTextAreCutAt255Bytes) {
     EXPECT_EQ(m_backend.shown[1].caption, "");
 }
 
+// The alert takes UTF-8: the program's own bytes are converted, a text of
+// UTF-8 (one that names a path) is kept, bytes in it that are not UTF-8
+// show as U+FFFD, and the cut never splits a character.
+TEST_F(AlertTest, TextsReachTheAlertAsUtf8) {
+    const std::string japanese = "\xE5\x86\x99\xE7\x9C\x9F"; // two letters
+    const struct {
+        const char* name;
+        std::string text;
+        unsigned long type;
+        std::string shown;
+    } cases[] = {
+        {"the program's own bytes", "Zo\xEB \x80", 0, "Zo\xC3\xAB \xE2\x82\xAC"},
+        {"UTF-8",
+         "Zo\xC3\xAB \xC3\x87"
+         "a\xC4\x9Fr\xC4\xB1 " +
+             japanese,
+         kMessageBoxUtf8,
+         "Zo\xC3\xAB \xC3\x87"
+         "a\xC4\x9Fr\xC4\xB1 " +
+             japanese},
+        {"UTF-8 with bytes that are not", "Zo\xEB \xE5\x86", kMessageBoxUtf8 | 1,
+         "Zo\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"UTF-8 cut at 255 characters", std::string(254, 'x') + japanese, kMessageBoxUtf8,
+         std::string(254, 'x') + japanese.substr(0, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_backend.shown.clear();
+        MessageBox(nullptr, c.text.c_str(), "Pelmaroo", c.type);
+        ASSERT_EQ(m_backend.shown.size(), 1u);
+        EXPECT_EQ(m_backend.shown[0].text, c.shown);
+        EXPECT_EQ(m_backend.shown[0].caption, "Pelmaroo");
+        EXPECT_EQ(m_backend.shown[0].buttons,
+                  (c.type & 1) ? AlertButtons::OkCancel : AlertButtons::Ok);
+    }
+}
+
 TEST_F(AlertTest, MessageBoxFromAnotherThreadIsShownOnTheMainTask) {
     m_backend.answers = {AlertButton::Cancel};
     std::atomic<int> answer{0};
@@ -100,8 +137,19 @@ TEST(Alert, WithoutADisplayTheAlertGoesToStandardErrorAndAnswersTheDefault) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     testing::internal::CaptureStderr();
     const int answer = MessageBox(nullptr, "No puzzles installed", "Pelmaroo", 1);
+    // Standard error is UTF-8, whichever way the text came.
+    MessageBox(nullptr, "Caf\xE9", "Pelmaroo", 0);
+    MessageBox(nullptr,
+               "/home/\xC3\x87"
+               "a\xC4\x9Fr\xC4\xB1",
+               "Pelmaroo", kMessageBoxUtf8);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, 1);
     EXPECT_NE(err.find("Pelmaroo"), std::string::npos);
     EXPECT_NE(err.find("No puzzles installed"), std::string::npos);
+    EXPECT_NE(err.find("\nCaf\xC3\xA9\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\n/home/\xC3\x87"
+                       "a\xC4\x9Fr\xC4\xB1\n"),
+              std::string::npos)
+        << err;
 }

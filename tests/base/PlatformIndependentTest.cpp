@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 using testsupport::ScopedEnv;
@@ -253,6 +256,84 @@ TEST(SetDesktopImage, RequestsAreCarriedOutInTheOrderMade) {
     platform::finishDesktopRequests();
     EXPECT_EQ(spawner.asked, (std::vector<Argv>{{"plasma-apply-wallpaperimage", folder / "first.jpg"},
                                                 {"plasma-apply-wallpaperimage", folder / "second.jpg"}}));
+}
+
+// Pressed again and again while the desktop is slow to answer: the request
+// under way runs to its end, the later ones wait as one, the last, and the
+// desktop is never told a file that is not there. One copy at most is ever
+// in the temporary folder, and none once the requests are done.
+TEST(SetDesktopImage, RequestsAfreshGiveWayToTheLastAndKeepOneCopy) {
+    // Holds up the first call until the test has made its other requests;
+    // notes, at each call, whether the file named is there and how many
+    // copies the temporary folder holds.
+    class Held : public RecordingSpawner {
+    public:
+        explicit Held(std::string folder) : m_folder(std::move(folder)) {}
+        std::optional<std::string> output(const Argv& argv) override {
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_called = true;
+                m_changed.notify_all();
+                m_changed.wait(hold, [&] { return m_open; });
+            }
+            named.push_back(std::filesystem::exists(argv.back()));
+            int found = 0;
+            for (const auto& e : std::filesystem::directory_iterator(m_folder))
+                found += e.path().filename().string().rfind("PelmarooTemp", 0) == 0;
+            copies.push_back(found);
+            return RecordingSpawner::output(argv);
+        }
+        void waitForTheFirstCall() {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_changed.wait(hold, [&] { return m_called; });
+        }
+        void open() {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+            m_changed.notify_all();
+        }
+        std::vector<bool> named;
+        std::vector<int> copies;
+
+    private:
+        std::string m_folder;
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        bool m_called = false;
+        bool m_open = false;
+    };
+    TempFolder folder;
+    TempFolder runtime;
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().c_str());
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+    Held spawner(runtime.path());
+    const std::vector<std::string> pictures = {folder / "a.jpeg", folder / "b.png",
+                                               folder / "c.jpeg", folder / "d.gif"};
+    for (const std::string& picture : pictures)
+        testsupport::writeText(picture, "picture");
+    const auto ask = [&](size_t i) {
+        const std::string name =
+            "PelmarooTemp" + std::filesystem::path(pictures[i]).extension().string();
+        platform::setDesktopPictureAfresh(pictures[i], name,
+                                          {'p', static_cast<unsigned char>('0' + i)});
+    };
+    ask(0);
+    spawner.waitForTheFirstCall();
+    for (size_t i = 1; i < pictures.size(); ++i)
+        ask(i);
+    spawner.open();
+    platform::finishDesktopRequests();
+    const auto shown = [](const std::string& path) {
+        return Argv{"plasma-apply-wallpaperimage", path};
+    };
+    ASSERT_EQ(spawner.asked.size(), 4u);
+    EXPECT_EQ(spawner.asked[0], shown(runtime / "PelmarooTemp.jpeg"));
+    EXPECT_EQ(spawner.asked[1], shown(pictures[0]));
+    EXPECT_EQ(spawner.asked[2], shown(runtime / "PelmarooTemp.gif"));
+    EXPECT_EQ(spawner.asked[3], shown(pictures[3]));
+    EXPECT_EQ(spawner.named, std::vector<bool>(4, true)) << "every file named was there";
+    EXPECT_EQ(spawner.copies, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "no copy is left";
 }
 
 TEST(SetDesktopImage, NothingForAMissingFileOrAFailedListing) {

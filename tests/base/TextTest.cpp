@@ -234,6 +234,41 @@ TEST(Text, Windows1252BytesDrawAndControlsDoNot) {
     }
 }
 
+// A UTF-8 text (an alert naming a path) goes by characters: those the face
+// lacks come from an installed face that has them, else show as U+FFFD;
+// none is left out unseen. Controls have no ink.
+TEST(Text, CharactersBeyondWindows1252DrawFromAFaceThatHasThem) {
+    const FontFace* liberation =
+        FontFace::openFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 13);
+    ASSERT_NE(liberation, nullptr) << "fonts-liberation2 is installed with the game";
+    const FontFace& dejaVu = pinned(13);
+    const auto inkOf = [](const FontFace& face, std::u32string_view text) {
+        Canvas canvas(60, 30);
+        platform::drawText(canvas.port.target(), nullptr, face, 0xFF000000, 5, 20, text);
+        return canvas.ink();
+    };
+    const struct {
+        const char* name;
+        char32_t c;
+    } cases[] = {
+        {"Turkish dotless i", 0x0131}, {"Turkish g with breve", 0x011F},
+        {"e acute", 0x00E9},           {"a snowman, which only DejaVu has", 0x2603},
+        {"the replacement", 0xFFFD},   {"a Japanese letter", 0x5199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(liberation->advanceOf(c.c), 0);
+        EXPECT_EQ(liberation->textWidth(std::u32string(2, c.c)), 2 * liberation->advanceOf(c.c));
+        EXPECT_GT(inkOf(*liberation, std::u32string(1, c.c)).right, 0);
+    }
+    EXPECT_EQ(liberation->advanceOf(0x2603), dejaVu.advanceOf(0x2603)) << "taken from DejaVu";
+    EXPECT_EQ(liberation->advanceOf(U'e'), liberation->charWidth('e')) << "measured as bytes are";
+    for (const char32_t control : {U'\t', char32_t(0x85), char32_t(0x7F)}) {
+        EXPECT_EQ(liberation->advanceOf(control), 0);
+        EXPECT_EQ(inkOf(*liberation, std::u32string(1, control)).right, 0);
+    }
+}
+
 TEST(Text, InkStaysInsideTheClip) {
     const FontFace& face = pinned(16);
     // Clip in local coordinates, with the origin moved, so that both the

@@ -770,6 +770,124 @@ TEST(HostileRun, TheNextStartKeepsOnlyTheCopyASlowDesktopShows) {
     }
 }
 
+// The path of a file:// address as the desktop reads it back.
+std::string pathOfUri(const std::string& uri) {
+    std::string path;
+    for (size_t i = std::string("file://").size(); i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += uri[i];
+        }
+    }
+    return path;
+}
+
+// The player presses "Use as desktop" a second time while GNOME's settings
+// tool, slow as a desktop under load is, still works on the first request,
+// and quits while the second is under way. However the requests overlap,
+// each key of the desktop names a file that is there when the run has
+// ended and still after the next start, and no more than one copy is left.
+TEST(HostileRun, OverlappingDesktopRequestsLeaveTheDesktopOnFilesThatExist) {
+    const struct {
+        const char* name;
+        // The run quits once the tool has been started this many times: the
+        // first request asks for two keys twice (copy, then the picture
+        // that stays); the second request's first call is the fifth.
+        size_t callsBeforeQuit;
+    } cases[] = {{"quit as the second request begins", 5},
+                 {"quit as the second request shows the picture that stays", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surroundings place;
+        place.addPuzzle("Animals", "cat.jig", "Cat", true);
+        const fs::path log = place.root / "launched.txt";
+        // Each call outlasts the helper's time limit.
+        writeFile(place.bin / "gsettings",
+                  "#!/bin/sh\necho \"gsettings $*\" >> '" + log.string() + "'\nexec sleep 6\n");
+        fs::permissions(place.bin / "gsettings", fs::perms::owner_all);
+        const fs::path runtime = place.root / "runtime";
+        const fs::path cache = place.root / "cache";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const auto enter = [&] {
+            place.enter();
+            setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        };
+        const auto calls = [&] {
+            std::vector<std::string> lines;
+            std::istringstream in(place.launched());
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("gsettings set ", 0) == 0) lines.push_back(line);
+            return lines;
+        };
+        // What each key was last told to show.
+        const auto lastTold = [&] {
+            std::map<std::string, std::string> told;
+            for (const std::string& line : calls()) {
+                std::istringstream words(line);
+                std::string tool, set, schema, key, uri;
+                words >> tool >> set >> schema >> key >> uri;
+                told[key] = pathOfUri(uri);
+            }
+            return told;
+        };
+        const auto copies = [&] {
+            std::set<std::string> found;
+            for (const fs::path& folder : {runtime, cache}) {
+                std::error_code ignored;
+                for (const auto& e : fs::recursive_directory_iterator(folder, ignored))
+                    if (e.path().filename().string().find("PelmarooTemp") != std::string::npos)
+                        found.insert(e.path().string());
+            }
+            return found;
+        };
+
+        const int first = runBounded([&] {
+            enter();
+            Checks check;
+            Game game;
+            if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+            JigsawCanvas* canvas = game.canvas();
+            if (!check.that(game.startPuzzle(0, false), "play begins"))
+                return check.failures + game.quit();
+            check.that(game.assemble() == 0, "every piece joins its neighbours");
+            check.that(
+                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
+                "the puzzle completes");
+            auto* done =
+                static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+            game.clickOn(done, done->desktopButton());
+            check.that(game.pumpUntil([&] { return !calls().empty(); }),
+                       "the desktop is asked to show the first picture");
+            game.clickOn(done, done->desktopButton());
+            check.that(game.pumpUntil([&] { return calls().size() >= c.callsBeforeQuit; }, 60),
+                       "the second request is under way: " + place.launched());
+            return check.failures + game.quit();
+        });
+        EXPECT_EQ(first, 0) << ending(first);
+        ASSERT_EQ(lastTold().size(), 2u) << place.launched();
+        for (const auto& [key, path] : lastTold())
+            EXPECT_TRUE(fs::exists(path)) << "as the run ends, " << key << " names " << path;
+        EXPECT_LE(copies().size(), 1u) << "copies left";
+
+        const int second = runBounded([&] {
+            enter();
+            Checks check;
+            Game game;
+            if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
+            return check.failures + game.quit();
+        });
+        EXPECT_EQ(second, 0) << ending(second);
+        for (const auto& [key, path] : lastTold())
+            EXPECT_TRUE(fs::exists(path)) << "after the next start, " << key << " names " << path;
+        EXPECT_LE(copies().size(), 1u) << "copies left";
+    }
+}
+
 // --- A data file cut short -----------------------------------------------------
 
 struct Cut {

@@ -9,6 +9,8 @@
 #include "base/PlatformTestSupport.h"
 #include "jigsaw/screens/CompletedDialog.h"
 #include "platform/DesktopPicture.h"
+#include "platform/InstanceLock.h"
+#include "platform/Preferences.h"
 #include "platform/Spawner.h"
 
 #include <gtest/gtest.h>
@@ -341,3 +343,104 @@ TEST_F(CanvasFiles, TheDesktopPictureLeavesNoTemporaryCopyBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// Folder names as people give them, and how a message shows each: as it
+// is, but for bytes that are not UTF-8, which show as U+FFFD.
+struct FolderName {
+    const char* name;
+    std::string folder;
+    std::string shown;
+};
+
+std::vector<FolderName> folderNames() {
+    return {
+        {"ASCII", "Photos", "Photos"},
+        {"Latin-1 letters", "Zo\xC3\xAB d'\xC3\x89t\xC3\xA9", "Zo\xC3\xAB d'\xC3\x89t\xC3\xA9"},
+        {"Turkish letters",
+         "Zo\xC3\xAB \xC3\x87"
+         "a\xC4\x9Fr\xC4\xB1",
+         "Zo\xC3\xAB \xC3\x87"
+         "a\xC4\x9Fr\xC4\xB1"},
+        {"Japanese letters", "\xE5\x86\x99\xE7\x9C\x9F", "\xE5\x86\x99\xE7\x9C\x9F"},
+        {"quotes", "\"ours\" 'n'", "\"ours\" 'n'"},
+        {"bytes that are not UTF-8", "Zo\xEB", "Zo\xEF\xBF\xBD"},
+    };
+}
+
+} // namespace
+
+// Where no desktop can be asked, the message says where the picture was
+// saved: in the alert and on standard error the path reads as the folder is
+// named, whatever its letters.
+TEST_F(CanvasFiles, TheDesktopPictureNamesItsFolderAsWritten) {
+    for (const FolderName& f : folderNames()) {
+        SCOPED_TRACE(f.name);
+        rebuild();
+        TempFolder base;
+        const std::string home = base / f.folder;
+        ASSERT_TRUE(fs::create_directory(home));
+        ScopedEnv homeEnv("HOME", home.c_str());
+        ScopedEnv configEnv("XDG_CONFIG_HOME", (base / "config").c_str());
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+        RecordingSpawner spawner;
+        testing::internal::CaptureStderr();
+        completeAPuzzle();
+        press(at(completedDialog(), completedDialog()->desktopButton()));
+        canvas->processEvent();
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(fs::exists(home + "/Pictures/Pelmaroo.jpeg"));
+        const std::string text = "The picture was saved as " + base.path() + "/" + f.shown +
+                                 "/Pictures/Pelmaroo.jpeg. Your desktop could not be asked to "
+                                 "show it; set it as your desktop picture in your desktop's "
+                                 "settings.";
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].text, text);
+        EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+    }
+}
+
+// What became of a settings file that could not be read is told with the
+// file's path, in the alert and on standard error, as the folder is named.
+TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
+    enum class Found { DamagedKeptAside, DamagedInPlace, Unreadable };
+    const struct {
+        const char* name;
+        Found found;
+        const char* words;
+    } kinds[] = {
+        {"damaged, kept aside", Found::DamagedKeptAside, "The damaged file is kept as "},
+        {"damaged, left in place", Found::DamagedInPlace, "to leave the damaged file "},
+        {"unreadable", Found::Unreadable, "and saves nothing, to leave "},
+    };
+    for (const FolderName& f : folderNames()) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(f.name) + ", " + kind.name);
+            TempFolder base;
+            const std::string config = base / f.folder;
+            const std::string file = config + "/pelmaroo/tallowick.Jigsaw.plist";
+            ASSERT_TRUE(fs::create_directories(config + "/pelmaroo"));
+            if (kind.found == Found::Unreadable)
+                fs::create_directory(file);
+            else
+                testsupport::writeText(file, "<plist><dict><key>cut sh");
+            ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+            std::optional<platform::InstanceLock> otherCopy;
+            if (kind.found == Found::DamagedInPlace)
+                otherCopy.emplace(platform::Preferences::folder());
+            preferencesName = "Jigsaw";
+            testing::internal::CaptureStderr();
+            rebuild();
+            frames(1);
+            const std::string told = testing::internal::GetCapturedStderr();
+            preferencesName.clear();
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            const std::string& text = alerts.shown[0].text;
+            const std::string shown =
+                base.path() + "/" + f.shown + "/pelmaroo/tallowick.Jigsaw.plist";
+            EXPECT_NE(text.find(kind.words + shown), std::string::npos) << text;
+            EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+        }
+    }
+}

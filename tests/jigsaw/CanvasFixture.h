@@ -226,6 +226,7 @@ public:
         options = new MemoryOptions();
         options->ints = storedOptions;
         options->onIntRead = onOptionRead;
+        if (!preferencesName.empty()) options->loadOptions(lang::String(preferencesName.c_str()));
         frame = new window::Frame();
         ASSERT_TRUE(frame->create(nullptr, util::RectangleNM(0, 0, kWidth, kHeight)));
         drain();
@@ -529,6 +530,10 @@ public:
     std::map<std::string, int> storedOptions;
     // Called at every read of an integer option, from the next SetUp on.
     std::function<void(const std::string& key)> onOptionRead;
+    // When set, the store also opens the player's preferences file of that
+    // name from the next SetUp on, as the loader does, so that what it found
+    // there is told; its values are not used.
+    std::string preferencesName;
     int soundCount = 9;
     // Whether the canvas runs its render and input threads; without them
     // the test steps the frames and hands over the events itself.

@@ -236,7 +236,7 @@ TEST_F(AlertWindowTest, IsOnScreenCentredAndReadable) {
         {"a long text", {"Pelmaroo", longWords.substr(0, 255), AlertButtons::OkCancel}, 2},
         {"one long word", {"Pelmaroo cannot start", std::string(255, 'W'), AlertButtons::Ok}, 1},
         {"lines of their own",
-         {"Save the puzzle?", "Its pieces stay\ras they lie.\r\nQuit \xE0 la fois?",
+         {"Save the puzzle?", "Its pieces stay\ras they lie.\r\nQuit \xC3\xA0 la fois?",
           AlertButtons::YesNo},
          2},
         {"a caption alone", {"Quit anyway?", "", AlertButtons::YesNo}, 2},
