@@ -178,8 +178,8 @@ void warn(const std::string& what, const std::string& path, std::vector<unsigned
         fail("warning: the " + what + " " + path + ": " + line);
     if (gifCutShort(bytes))
         fail("warning: the " + what + " " + path +
-             ": the GIF is cut short (it ends before its trailer); what it lacks of the "
-             "picture comes out in its background colour");
+             ": the GIF is cut short (it ends before its trailer); what it lacks may come "
+             "out in its background colour");
 }
 
 // The bytes of a picture file, within what a puzzle file holds for one.
