@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/EventTranslator.h"
+#include "platform/FirstFit.h"
 #include "platform/GoneWindows.h"
 #include "platform/MainTask.h"
 #include "platform/WindowManagerHints.h"
@@ -157,68 +158,6 @@ Window::ScreenBoundsSource Window::setScreenBoundsSource(ScreenBoundsSource sour
     return gScreenSource.exchange(source, std::memory_order_acq_rel);
 }
 
-Window::Size Window::fitToScreen(int32_t width, int32_t height, const Box& usable, const Box& frame,
-                                 int32_t modeWidth, int32_t modeHeight) {
-    int64_t availW = int64_t{usable.right} - usable.left;
-    int64_t availH = int64_t{usable.bottom} - usable.top;
-    int64_t w = width;
-    int64_t h = height;
-    if (w >= availW || h >= availH) {
-        // A little air around a window that fills the screen, unless the
-        // screen is no larger than the smallest size the program works at.
-        if (availW > modeWidth)
-            availW -= 4;
-        if (availH > modeHeight)
-            availH -= 4;
-        availW -= int64_t{frame.left} + frame.right;
-        availH -= int64_t{frame.top} + frame.bottom;
-        w = std::min(w, availW);
-        h = std::min(h, availH);
-    }
-    return Size{static_cast<int32_t>(std::clamp<int64_t>(w, 1, kMaxSide)),
-                static_cast<int32_t>(std::clamp<int64_t>(h, 1, kMaxSide))};
-}
-
-Box Window::centredBounds(int32_t width, int32_t height, const Box& usable, const Box& frame) {
-    const int64_t outerW = int64_t{width} + frame.left + frame.right;
-    const int64_t outerH = int64_t{height} + frame.top + frame.bottom;
-    int64_t left = usable.left + (int64_t{usable.right} - usable.left - outerW) / 2;
-    int64_t top = usable.top + (int64_t{usable.bottom} - usable.top - outerH) / 2;
-    // The title bar must stay within reach.
-    left = std::max<int64_t>(left, usable.left);
-    top = std::max<int64_t>(top, usable.top);
-    const auto x = static_cast<int32_t>(left + frame.left);
-    const auto y = static_cast<int32_t>(top + frame.top);
-    return Box{x, y, x + width, y + height};
-}
-
-std::optional<Box> Window::refitFramed(const Box& content, const Box& frame, const Box& usable,
-                                       const Size& minimum) {
-    const auto inside = [&usable](const Box& b) {
-        return b.left >= usable.left && b.top >= usable.top && b.right <= usable.right &&
-               b.bottom <= usable.bottom;
-    };
-    if (inside(content) && inside(frame))
-        return std::nullopt;
-    const Box sides{std::max(content.left - frame.left, 0), std::max(content.top - frame.top, 0),
-                    std::max(frame.right - content.right, 0),
-                    std::max(frame.bottom - content.bottom, 0)};
-    const int32_t width = content.right - content.left;
-    const int32_t height = content.bottom - content.top;
-    // The frame is cut as the first fit cuts a window that reaches the
-    // area, and the content with it.
-    const Size outer = fitToScreen(width + sides.left + sides.right,
-                                   height + sides.top + sides.bottom, usable, Box{0, 0, 0, 0},
-                                   minimum.width, minimum.height);
-    // As the first fit does: however small the area, the size keeps the
-    // minimum, unless the window was smaller still.
-    const int32_t w =
-        std::max(outer.width - sides.left - sides.right, std::min(width, minimum.width));
-    const int32_t h =
-        std::max(outer.height - sides.top - sides.bottom, std::min(height, minimum.height));
-    return centredBounds(w, h, usable, sides);
-}
-
 // --- Making and disposing -------------------------------------------------------
 
 Window::Window() : m_controls(this) {}
@@ -266,7 +205,7 @@ void* Window::createOnMainTask(void* p) {
         return nullptr;
     const int32_t w = clampSide(request.width);
     const int32_t h = clampSide(request.height);
-    const Box at = centredBounds(w, h, usableScreenBounds(), Box{0, 0, 0, 0});
+    const Box at = FirstFit::centredBounds(w, h, usableScreenBounds(), Box{0, 0, 0, 0});
     SDL_Window* sdl =
         SDL_CreateWindow("", at.left, at.top, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!sdl) {
@@ -277,6 +216,7 @@ void* Window::createOnMainTask(void* p) {
     std::shared_ptr<Window> window(new Window());
     window->m_sdl = sdl;
     window->m_sdlId = SDL_GetWindowID(sdl);
+    window->m_askedPlace = Point{at.left, at.top};
     window->refreshBounds();
     window->m_toldSize = window->size();
     gWindows.push_back(window);
@@ -406,88 +346,8 @@ void Window::show() {
         }
         w.invalidateAll();
         if (first)
-            w.watchFirstFraming();
+            FirstFit::watch(w.shared_from_this());
     });
-}
-
-// A window manager that tells the frame of a window only once it is shown
-// (fluxbox), or never (twm), frames the first window thicker than the fit
-// before showing took it, and the frame may push window and frame past the
-// usable area. Once it is framed the window is put right, once, as if the
-// frame had been known from the start; a window manager that told the
-// frame in time needs nothing. Polled from the event loop for about a
-// second: fluxbox tells the frame soon after it shows the window.
-void Window::watchFirstFraming() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0)
-        return;
-    constexpr double kLookPause = 0.02;
-    std::weak_ptr<Window> weak = weak_from_this();
-    auto timer = std::make_shared<EventLoop::TimerId>(0);
-    *timer = EventLoop::addTimer(kLookPause, kLookPause, [weak, timer] {
-        const std::shared_ptr<Window> w = weak.lock();
-        if (!w || w->isDisposed() || w->fitOnceFramed())
-            EventLoop::removeTimer(*timer);
-    });
-}
-
-bool Window::fitOnceFramed() {
-    constexpr int kLooks = 50;
-    // What the player, the desktop or the program did to the window
-    // meanwhile stays: it is sized, maximised, minimised or hidden.
-    const Uint32 flags = SDL_GetWindowFlags(m_sdl);
-    if (!isVisible() || m_resize.active || size() != m_toldSize ||
-        (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)))
-        return true;
-    const bool last = ++m_framingLooks >= kLooks;
-    const std::optional<WindowManagerHints::Framed> framed = WindowManagerHints::framed(
-        m_sdl, last || m_refit ? WindowManagerHints::Told::DoWithout
-                               : WindowManagerHints::Told::Await);
-    if (!framed)
-        return last;
-    const Box& content = framed->content;
-    if (m_refit) {
-        // Window managers differ in what the place asked of a framed window
-        // stands for: fluxbox puts the frame's outer corner there, twm the
-        // corner inside the frame's border. Once the window has moved, one
-        // that went elsewhere is moved by the difference.
-        const int32_t dx = m_refit->target.left - content.left;
-        const int32_t dy = m_refit->target.top - content.top;
-        if (dx == 0 && dy == 0)
-            return true;
-        if (content.left == m_refit->fromX && content.top == m_refit->fromY)
-            return last;
-        SDL_SetWindowPosition(m_sdl, m_refit->askedX + dx, m_refit->askedY + dy);
-        refreshBounds();
-        return true;
-    }
-    const std::optional<Box> at =
-        refitFramed(content, framed->frame, usableScreenBounds(), m_minimum);
-    if (!at)
-        return true;
-    const Size s{at->right - at->left, at->bottom - at->top};
-    if (s != size()) {
-        applyMinimum(s);
-        SDL_SetWindowSize(m_sdl, s.width, s.height);
-    }
-    // SDL asks X for the place less the frame SDL knows of (the one the
-    // window manager tells, if any).
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (SDL_GetWindowBordersSize(m_sdl, &top, &left, &bottom, &right) != 0)
-        top = left = 0;
-    const int32_t askedX = at->left - (content.left - framed->frame.left) + left;
-    const int32_t askedY = at->top - (content.top - framed->frame.top) + top;
-    SDL_SetWindowPosition(m_sdl, askedX, askedY);
-    m_refit = Refit{*at, content.left, content.top, askedX, askedY};
-    refreshBounds();
-    if (size() != m_toldSize) {
-        invalidateAll();
-        deliverResize();
-    }
-    return false;
 }
 
 void Window::hide() {
@@ -544,25 +404,49 @@ void Window::setSize(int32_t width, int32_t height) {
 
 void Window::setPosition(int32_t x, int32_t y) {
     request([x, y](Window& w) {
-        SDL_SetWindowPosition(w.m_sdl, x, y);
+        w.moveTo(x, y);
         w.refreshBounds();
     });
+}
+
+void Window::moveTo(int32_t x, int32_t y) {
+    // SDL asks X for the place less the frame it knows of (the one the
+    // window manager tells, if any).
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(m_sdl, &top, &left, &bottom, &right) != 0)
+        top = left = 0;
+    SDL_SetWindowPosition(m_sdl, x, y);
+    m_askedPlace = Point{x - left, y - top};
+}
+
+void Window::askPlace(Point place) {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(m_sdl, &top, &left, &bottom, &right) != 0)
+        top = left = 0;
+    SDL_SetWindowPosition(m_sdl, place.x + left, place.y + top);
+    m_askedPlace = place;
 }
 
 void Window::centre() {
     request([](Window& w) {
         const Size s = w.size();
         const Box frame = w.askFrameWidths();
-        const Box at = centredBounds(s.width, s.height, usableScreenBounds(), frame);
+        const Box at = FirstFit::centredBounds(s.width, s.height, usableScreenBounds(), frame);
         if (w.m_shownOnce) {
-            SDL_SetWindowPosition(w.m_sdl, at.left, at.top);
+            w.moveTo(at.left, at.top);
             w.refreshBounds();
             return;
         }
         // Before the window manager frames a window it takes the place
         // asked for as the frame's, and SDL, knowing no frame yet, asks for
         // the content's.
-        SDL_SetWindowPosition(w.m_sdl, at.left - frame.left, at.top - frame.top);
+        w.moveTo(at.left - frame.left, at.top - frame.top);
         std::lock_guard<std::mutex> lock(w.m_mutex);
         w.m_bounds = at;
     });
@@ -576,8 +460,17 @@ void Window::setMinimumSize(int32_t width, int32_t height) {
 }
 
 void Window::applyMinimum(const Size& programSize) {
-    SDL_SetWindowMinimumSize(m_sdl, std::min(m_minimum.width, programSize.width),
-                             std::min(m_minimum.height, programSize.height));
+    const int width = std::min(m_minimum.width, programSize.width);
+    const int height = std::min(m_minimum.height, programSize.height);
+    // SDL asks the desktop again for the size the window has whenever the
+    // minimum is set, and a window manager may take that request for the
+    // last word over a size asked right after it.
+    int oldWidth = 0;
+    int oldHeight = 0;
+    SDL_GetWindowMinimumSize(m_sdl, &oldWidth, &oldHeight);
+    if (oldWidth == width && oldHeight == height)
+        return;
+    SDL_SetWindowMinimumSize(m_sdl, width, height);
 }
 
 void Window::startUserResize(int32_t x, int32_t y, int32_t minWidth, int32_t minHeight) {

@@ -6,6 +6,7 @@
 #include "platform/Region.h"
 #include "platform/Surface.h"
 #include "platform/WindowEventHandler.h"
+#include "platform/WindowSize.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,11 +48,7 @@ class Window : public std::enable_shared_from_this<Window> {
 public:
     static constexpr int32_t kMaxSide = Surface::kMaxSide;
 
-    struct Size {
-        int32_t width;
-        int32_t height;
-        bool operator==(const Size&) const = default;
-    };
+    using Size = WindowSize;
 
     // --- The display -------------------------------------------------------
 
@@ -88,24 +85,7 @@ public:
     using ScreenBoundsSource = Box (*)();
     static ScreenBoundsSource setScreenBoundsSource(ScreenBoundsSource source);
 
-    // The content size for a wanted size on a screen: when the wanted size
-    // reaches the usable area's width or height, the area is taken 4 pixels
-    // smaller in each direction in which it is larger than the mode size,
-    // less the window frame's widths, and the wanted size is cut to it.
-    // Otherwise the wanted size stays. The result is kept within 1 and
-    // kMaxSide. frame holds the frame's thickness on each side.
-    static Size fitToScreen(int32_t width, int32_t height, const Box& usable, const Box& frame,
-                            int32_t modeWidth, int32_t modeHeight);
-    // The content rectangle of a window of that content size centred, frame
-    // and all, on the usable area; a window larger than the area keeps its
-    // frame's top left inside it.
-    static Box centredBounds(int32_t width, int32_t height, const Box& usable, const Box& frame);
-    // Where a shown window goes whose content or frame (both in screen
-    // coordinates) runs past the usable area: its size cut as fitToScreen
-    // cuts it for the frame it has, never below minimum, then centred as
-    // centredBounds places it. Nothing where both lie within the area.
-    static std::optional<Box> refitFramed(const Box& content, const Box& frame, const Box& usable,
-                                          const Size& minimum);
+    // How the first window is fitted to the screen: FirstFit.
 
     // --- Making and disposing ------------------------------------------------
 
@@ -221,6 +201,7 @@ public:
 
 private:
     friend class ControlList;
+    friend class FirstFit;
 
     Window();
     // Runs fn with this window on the main task: at once when called there,
@@ -239,8 +220,12 @@ private:
     // Tells the handler the window's size, which it was not told yet.
     void deliverResize();
     void screenUpdate(const Region& area);
-    void watchFirstFraming();
-    bool fitOnceFramed();
+    // Asks the X server (SDL, less the frame it knows of) for the place,
+    // and notes it.
+    void askPlace(Point place);
+    // Moves the content's top left to (x, y) as SDL places it, and notes
+    // the place asked.
+    void moveTo(int32_t x, int32_t y);
 
     static void* createOnMainTask(void* request);
     static void dispatchSdl(const SDL_Event& event);
@@ -276,19 +261,9 @@ private:
     bool m_shownOnce = false;
     mutable std::optional<Box> m_frameToCome;
     mutable bool m_frameAsked = false;
-    // The fit once the first show's frame is known (watchFirstFraming): how
-    // often the frame has been looked for, and, once the window was put
-    // right, where its content was to go, from where, and the place asked
-    // of SDL for it.
-    int m_framingLooks = 0;
-    struct Refit {
-        Box target;
-        int32_t fromX;
-        int32_t fromY;
-        int32_t askedX;
-        int32_t askedY;
-    };
-    std::optional<Refit> m_refit;
+    // The place last asked of the X server for the window: window managers
+    // take it for the frame's corner or the content's (FirstFit).
+    Point m_askedPlace{0, 0};
 
     std::atomic<bool> m_closed{false};
     ControlList m_controls;

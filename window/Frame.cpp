@@ -2,6 +2,7 @@
 #include "window/Frame.h"
 
 #include "lang/System.h"
+#include "platform/FirstFit.h"
 #include "platform/MainTask.h"
 #include "platform/Port.h"
 #include "platform/Shims.h"
@@ -96,7 +97,7 @@ bool Frame::create(Component*, const util::RectangleNM& r) {
     if (!window) return false;
     if (fit) {
         const platform::Window::Size s =
-            platform::Window::fitToScreen(width, height, platform::Window::usableScreenBounds(),
+            platform::FirstFit::fitToScreen(width, height, platform::Window::usableScreenBounds(),
                                           window->askFrameWidths(), m_modeWidth, m_modeHeight);
         // However small the screen, the layouts keep their mode size.
         width = std::max(s.width, std::min(width, m_modeWidth));

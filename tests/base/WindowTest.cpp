@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 #include "platform/Cursor.h"
 #include "platform/EventLoop.h"
+#include "platform/FirstFit.h"
 #include "platform/MainTask.h"
 #include "platform/Shims.h"
 
@@ -25,6 +26,7 @@
 using platform::Box;
 using platform::ControlId;
 using platform::EventLoop;
+using platform::FirstFit;
 using platform::Region;
 using platform::Window;
 using platform::WindowEvent;
@@ -207,7 +209,7 @@ TEST(WindowGeometryTest, FittingToTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Window::Size got =
-            Window::fitToScreen(c.width, c.height, c.usable, c.frame, 640, 480);
+            FirstFit::fitToScreen(c.width, c.height, c.usable, c.frame, 640, 480);
         EXPECT_EQ(got.width, c.expected.width);
         EXPECT_EQ(got.height, c.expected.height);
     }
@@ -233,7 +235,7 @@ TEST(WindowGeometryTest, CentringFrameAndAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Box got = Window::centredBounds(c.width, c.height, c.usable, c.frame);
+        const Box got = FirstFit::centredBounds(c.width, c.height, c.usable, c.frame);
         EXPECT_TRUE(sameBox(got, c.expected)) << show(got);
     }
 }
@@ -263,7 +265,7 @@ TEST(WindowGeometryTest, RefittingAWindowOnceFramed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<Box> got =
-            Window::refitFramed(c.content, c.frame, c.usable, Window::Size{640, 480});
+            FirstFit::refitFramed(c.content, c.frame, c.usable, Window::Size{640, 480});
         ASSERT_EQ(got.has_value(), c.expected.has_value());
         if (got) {
             EXPECT_TRUE(sameBox(*got, *c.expected)) << show(*got);

@@ -6,8 +6,8 @@
 // server shows it is the game's picture out to its far corner. The window
 // manager and the tools that drive it (wmctrl, xdotool) are run from here
 // (the GameOnXvfb.WindowManager test). The first window on small screens,
-// under openbox and window managers that frame it otherwise (the
-// GameOnXvfb.FirstWindow tests).
+// under openbox and window managers that frame it otherwise, and moved as it
+// comes (the GameOnXvfb.FirstWindow tests).
 #include "GameDriver.h"
 #include "XDesktop.h"
 
@@ -134,7 +134,8 @@ private:
 // with a puzzle in the gallery: body has the gallery up and the window found
 // on the X server; the run then quits. Answers the run's exit code.
 using ManagedRun = std::function<void(Checks&, Game&, platform::Window&, Seen&)>;
-int runUnderManager(const std::string& name, const ManagedRun& body) {
+int runUnderManager(const std::string& name, const ManagedRun& body,
+                    const std::vector<SplashStep>& duringSplash = {}) {
     Surroundings place;
     WindowManager manager(name);
     if (!manager.ready()) {
@@ -145,7 +146,7 @@ int runUnderManager(const std::string& name, const ManagedRun& body) {
     return runAsProgram([&] {
         place.enter();
         Checks check;
-        Game game;
+        Game game(duringSplash);
         if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
         platform::Window& window = *game.window();
         Seen seen(window);
@@ -322,6 +323,49 @@ TEST(WindowManagerRun, TheFirstWindowAndItsFrameLieWhollyOnTheScreen) {
         desktop.screenshotIfAsked(folder + "/gallery");
     });
     EXPECT_EQ(code, 0);
+}
+
+// The player, or a window rule, moves the first window as it comes on
+// screen: at once, and a tenth of a second later, while the fit to its frame
+// may be at work (the GameOnXvfb.FirstWindow tests). The window stays where
+// it was put: its content within the frame's sides of the place given (a
+// window manager takes a place for the frame's corner or the content's),
+// its frame's corner on the screen.
+TEST(WindowManagerRun, TheFirstWindowMovedAsItComesStaysWhereItWasPut) {
+    const std::string manager = managerName();
+    for (const char* tool : {manager.c_str(), "xdotool"})
+        ASSERT_TRUE(xdesktop::found(tool)) << tool
+                                           << " is not installed; scripts/install-deps installs it";
+    constexpr int kX = 100;
+    constexpr int kY = 60;
+    for (const double after : {0.0, 0.1}) {
+        SCOPED_TRACE("moved " + std::to_string(after) + " s after the window came on screen");
+        const auto move = [](platform::Window& w) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(w.sdlId()), &info) &&
+                info.subsystem == SDL_SYSWM_X11)
+                run("xdotool windowmove " + std::to_string(info.info.x11.window) + " " +
+                    std::to_string(kX) + " " + std::to_string(kY));
+        };
+        const int code = runUnderManager(
+            manager,
+            [&](Checks& check, Game& game, platform::Window&, Seen& seen) {
+                // Longer than the fit looks.
+                game.pump(2);
+                const Seen::Place frame = seen.frame();
+                const auto [left, top] = seen.onScreen(0, 0);
+                check.that(left - kX >= 0 && left - kX <= left - frame.x && top - kY >= 0 &&
+                               top - kY <= top - frame.y,
+                           "the window moved to " + std::to_string(kX) + "," + std::to_string(kY) +
+                               " under " + manager + " lies at " + std::to_string(left) + "," +
+                               std::to_string(top) + ", its frame at " + describe(frame));
+                check.that(frame.x >= 0 && frame.y >= 0,
+                           "the frame's corner lies off the screen, at " + describe(frame));
+            },
+            {{after, move}});
+        EXPECT_EQ(code, 0);
+    }
 }
 
 } // namespace
