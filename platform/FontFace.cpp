@@ -105,16 +105,9 @@ struct Match {
     int index = 0;
 };
 
-// The file of the closest font for a family and style, or nothing. Only
-// outline fonts without colour glyphs are taken: where an old bitmap font of
-// the same name is installed ("Helvetica" among the X11 fonts), the scalable
-// face that fontconfig ranks next is used instead.
-bool matchFamily(std::string_view family, int style, int size, Match& out) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return false;
-    const std::string utf8 = windows1252ToUtf8(family);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+// The installed faces as fontconfig ranks them for the pattern, of the
+// style and size; takes the pattern. Null where there are none.
+FcFontSet* facesRanked(FcPattern* pattern, int style, double size) {
     FcPatternAddInteger(pattern, FC_WEIGHT,
                         (style & FontFace::kBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT,
@@ -125,6 +118,20 @@ bool matchFamily(std::string_view family, int style, int size, Match& out) {
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
+    return sorted;
+}
+
+// The file of the closest font for a family and style, or nothing. Only
+// outline fonts without colour glyphs are taken: where an old bitmap font of
+// the same name is installed ("Helvetica" among the X11 fonts), the scalable
+// face that fontconfig ranks next is used instead.
+bool matchFamily(std::string_view family, int style, int size, Match& out) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    const std::string utf8 = windows1252ToUtf8(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+    FcFontSet* sorted = facesRanked(pattern, style, size);
     if (!sorted)
         return false;
     bool ok = false;
@@ -326,15 +333,7 @@ const FontFace* FontFace::faceWithLocked(char32_t c) const {
     FcCharSetAddChar(wanted, c);
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcCharSetDestroy(wanted);
-    FcPatternAddInteger(pattern, FC_WEIGHT,
-                        (m_style & kBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, (m_style & kItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, m_size);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
+    FcFontSet* sorted = facesRanked(pattern, m_style, m_size);
     if (!sorted)
         return nullptr;
     const FontFace* found = nullptr;

@@ -67,35 +67,15 @@ std::string bytesOfText(std::string_view utf8) {
     out.reserve(utf8.size());
     const size_t n = utf8.size();
     for (size_t i = 0; i < n;) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        int extra = 0;
-        char32_t cp = lead;
-        char32_t minimum = 0;
-        if (lead >= 0x80) {
-            if ((lead & 0xE0) == 0xC0)
-                extra = 1, cp = lead & 0x1F, minimum = 0x80;
-            else if ((lead & 0xF0) == 0xE0)
-                extra = 2, cp = lead & 0x0F, minimum = 0x800;
-            else if ((lead & 0xF8) == 0xF0)
-                extra = 3, cp = lead & 0x07, minimum = 0x10000;
-            else
-                extra = -1;
-        }
-        bool valid = extra >= 0;
-        for (int k = 1; valid && k <= extra; ++k) {
-            if (i + k >= n || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80)
-                valid = false;
-            else
-                cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        if (!valid || cp < minimum || cp > 0x10FFFF) {
+        const auto c = utf8CharacterAt(utf8, i);
+        if (!c) {
             out += '?';
             ++i;
             continue;
         }
-        const auto found = kBytes.find(cp);
+        const auto found = kBytes.find(c->first);
         out += found == kBytes.end() ? '?' : static_cast<char>(found->second);
-        i += 1 + static_cast<size_t>(extra);
+        i += c->second;
     }
     return out;
 }

@@ -410,27 +410,26 @@ void Window::setPosition(int32_t x, int32_t y) {
 }
 
 void Window::moveTo(int32_t x, int32_t y) {
-    // SDL asks X for the place less the frame it knows of (the one the
-    // window manager tells, if any).
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (SDL_GetWindowBordersSize(m_sdl, &top, &left, &bottom, &right) != 0)
-        top = left = 0;
-    SDL_SetWindowPosition(m_sdl, x, y);
-    m_askedPlace = Point{x - left, y - top};
+    const Point corner = frameCornerKnownToSdl();
+    askPlace(Point{x - corner.x, y - corner.y});
 }
 
 void Window::askPlace(Point place) {
+    const Point corner = frameCornerKnownToSdl();
+    SDL_SetWindowPosition(m_sdl, place.x + corner.x, place.y + corner.y);
+    m_askedPlace = place;
+}
+
+Point Window::frameCornerKnownToSdl() const {
+    // SDL asks X for a place less the frame it knows of (the one the window
+    // manager tells, if any).
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
     if (SDL_GetWindowBordersSize(m_sdl, &top, &left, &bottom, &right) != 0)
-        top = left = 0;
-    SDL_SetWindowPosition(m_sdl, place.x + left, place.y + top);
-    m_askedPlace = place;
+        return Point{0, 0};
+    return Point{left, top};
 }
 
 void Window::centre() {

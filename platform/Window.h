@@ -226,6 +226,7 @@ private:
     // Moves the content's top left to (x, y) as SDL places it, and notes
     // the place asked.
     void moveTo(int32_t x, int32_t y);
+    Point frameCornerKnownToSdl() const;
 
     static void* createOnMainTask(void* request);
     static void dispatchSdl(const SDL_Event& event);

@@ -58,11 +58,7 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-namespace {
-
-// The well-formed character at utf8[at] and its length in bytes; nothing
-// when the bytes there do not make one.
-std::optional<std::pair<char32_t, size_t>> characterAt(std::string_view utf8, size_t at) {
+std::optional<std::pair<char32_t, size_t>> utf8CharacterAt(std::string_view utf8, size_t at) {
     const unsigned char lead = static_cast<unsigned char>(utf8[at]);
     size_t extra;
     uint32_t cp;
@@ -85,13 +81,11 @@ std::optional<std::pair<char32_t, size_t>> characterAt(std::string_view utf8, si
     return std::make_pair(char32_t(cp), extra + 1);
 }
 
-} // namespace
-
 std::u32string utf8ToCodePoints(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
     for (size_t at = 0; at < utf8.size();) {
-        const auto c = characterAt(utf8, at);
+        const auto c = utf8CharacterAt(utf8, at);
         out += c ? c->first : kReplacementCharacter;
         at += c ? c->second : 1;
     }
@@ -102,7 +96,7 @@ std::string wellFormedUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t at = 0; at < utf8.size();) {
-        const auto c = characterAt(utf8, at);
+        const auto c = utf8CharacterAt(utf8, at);
         if (c)
             out.append(utf8.substr(at, c->second));
         else

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -22,6 +23,11 @@ void appendUtf8(std::string& out, char32_t cp);
 
 // The character a byte sequence that is not UTF-8 stands as: U+FFFD.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The well-formed UTF-8 character at utf8[at] and its length in bytes;
+// nothing where the bytes there do not begin one (a stray continuation
+// byte, a sequence cut short, an overlong form, a surrogate).
+std::optional<std::pair<char32_t, size_t>> utf8CharacterAt(std::string_view utf8, size_t at);
 
 // The code points of UTF-8 bytes, as the desktop reads a file name: each
 // byte that does not begin a well-formed character (a stray continuation

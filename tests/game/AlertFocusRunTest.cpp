@@ -304,13 +304,16 @@ protected:
     std::optional<xdesktop::WindowManager> m_manager;
 };
 
-// Damaged preferences: the alert comes as the gallery comes up; a click on
-// its OK, and the game is the player's.
-TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) {
+// A run of the game whose settings are damaged: the alert that says so
+// comes as the gallery comes up. body runs in the run's process, with the
+// test's own connection to the display and the alert's OK button as the
+// alert shows it, and answers the run's exit code.
+using DamagedSettingsRun = std::function<int(Checks&, Desktop&, AlertButtons&)>;
+int runWithDamagedSettings(const DamagedSettingsRun& body) {
     Surroundings place;
     place.addPuzzle("Animals", "cat.jig", "Cat");
     writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
-    const int code = runBounded([&] {
+    return runBounded([&] {
         place.enter();
         Checks check;
         Desktop x;
@@ -320,18 +323,31 @@ TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) 
             std::lock_guard<std::mutex> lock(buttons.mutex);
             buttons.button = alert.buttonBounds(platform::AlertButton::Default);
         });
+        const int code = body(check, x, buttons);
+        platform::AlertWindow::setWatcher(nullptr);
+        return code;
+    });
+}
+
+void checkTheGalleryIsUp(Checks& check, Game& game) {
+    check.that(game.pumpUntil([&] {
+        return game.canvas() && game.canvas()->isStarted() &&
+               game.canvas()->state() == JigsawCanvas::StateChooser;
+    }),
+               "the gallery is up");
+}
+
+// Damaged preferences: the alert comes as the gallery comes up; a click on
+// its OK, and the game is the player's.
+TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) {
+    const int code = runWithDamagedSettings([](Checks& check, Desktop& x, AlertButtons& buttons) {
         Player player(::getpid(), "Pelmaroo", Answer::Click, &buttons);
         Game game(noteTheGamesWindow(), Game::Alerts::Real);
         if (!check.that(game.frame != nullptr, "the game starts")) return 1;
         check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
         const std::string trouble = player.trouble();
         check.that(trouble.empty(), trouble);
-        platform::AlertWindow::setWatcher(nullptr);
-        check.that(game.pumpUntil([&] {
-            return game.canvas() && game.canvas()->isStarted() &&
-                   game.canvas()->state() == JigsawCanvas::StateChooser;
-        }),
-                   "the gallery is up");
+        checkTheGalleryIsUp(check, game);
         const ::Window w = xWindowOf(game);
         checkTheGameHasTheKeyboard(check, game, x, w);
         checkAClickOpensTheQuitScreen(check, game, x, w);
@@ -432,37 +448,20 @@ private:
 // as ever, and the game then has the keyboard.
 TEST(AlertKeyboardFight, TheAlertGivesUpOnAWindowManagerThatHandsTheKeyboardBack) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    Surroundings place;
-    place.addPuzzle("Animals", "cat.jig", "Cat");
-    writeFile(place.preferences(), "<?xml version=\"1.0\"?><plist><dict><key>broken");
-    const int code = runBounded([&] {
-        place.enter();
-        Checks check;
-        Desktop x;
-        if (!check.that(x.open(), Desktop::notOpened())) return 1;
-        AlertButtons buttons;
-        platform::AlertWindow::setWatcher([&](platform::AlertWindow& alert) {
-            std::lock_guard<std::mutex> lock(buttons.mutex);
-            buttons.button = alert.buttonBounds(platform::AlertButton::Default);
-        });
+    const int code = runWithDamagedSettings([](Checks& check, Desktop& x, AlertButtons& buttons) {
         KeyboardFight fight(::getpid(), "Pelmaroo", buttons);
         Game game(noteTheGamesWindow(), Game::Alerts::Real);
         if (!check.that(game.frame != nullptr, "the game starts")) return 1;
         check.that(game.pumpUntil([&] { return fight.done(); }), "the player answers");
         const std::string trouble = fight.trouble();
         check.that(trouble.empty(), trouble);
-        platform::AlertWindow::setWatcher(nullptr);
         // Each take-back begins one more round: a handful, not one for
         // every few milliseconds of the fight.
         check.that(fight.takeBacks() <= 8, "the alert took the keyboard back " +
                                                std::to_string(fight.takeBacks()) +
                                                " times from a window manager that handed it "
                                                "straight back");
-        check.that(game.pumpUntil([&] {
-            return game.canvas() && game.canvas()->isStarted() &&
-                   game.canvas()->state() == JigsawCanvas::StateChooser;
-        }),
-                   "the gallery is up");
+        checkTheGalleryIsUp(check, game);
         checkTheGameHasTheKeyboard(check, game, x, xWindowOf(game));
         return endRun(check, game);
     });

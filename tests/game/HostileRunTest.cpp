@@ -65,6 +65,17 @@ int runBounded(const std::function<int()>& body) {
     });
 }
 
+// Starts the first puzzle and plays it through: the completion screen, or
+// null where play did not begin.
+jigsaw::CompletedDialog* completeThePuzzle(Checks& check, Game& game) {
+    JigsawCanvas* canvas = game.canvas();
+    if (!check.that(game.startPuzzle(0, false), "play begins")) return nullptr;
+    check.that(game.assemble() == 0, "every piece joins its neighbours");
+    check.that(game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
+               "the puzzle completes");
+    return static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+}
+
 // How a run ended, for the failure messages.
 std::string ending(int code) {
     if (code == kHung) return "the run hung and was ended";
@@ -726,15 +737,8 @@ TEST(HostileRun, TheNextStartKeepsOnlyTheCopyASlowDesktopShows) {
             Checks check;
             Game game;
             if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
-            JigsawCanvas* canvas = game.canvas();
-            if (!check.that(game.startPuzzle(0, false), "play begins"))
-                return check.failures + game.quit();
-            check.that(game.assemble() == 0, "every piece joins its neighbours");
-            check.that(
-                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
-                "the puzzle completes");
-            auto* done =
-                static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+            jigsaw::CompletedDialog* done = completeThePuzzle(check, game);
+            if (!done) return check.failures + game.quit();
             game.clickOn(done, done->desktopButton());
             check.that(game.pumpUntil([&] {
                 return place.launched().find("PelmarooTemp") != std::string::npos;
@@ -851,15 +855,8 @@ TEST(HostileRun, OverlappingDesktopRequestsLeaveTheDesktopOnFilesThatExist) {
             Checks check;
             Game game;
             if (!check.that(game.frame && game.ready(), "the gallery comes up")) return 1;
-            JigsawCanvas* canvas = game.canvas();
-            if (!check.that(game.startPuzzle(0, false), "play begins"))
-                return check.failures + game.quit();
-            check.that(game.assemble() == 0, "every piece joins its neighbours");
-            check.that(
-                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateCompleted; }),
-                "the puzzle completes");
-            auto* done =
-                static_cast<jigsaw::CompletedDialog*>(canvas->layer(JigsawCanvas::LayerCompleted));
+            jigsaw::CompletedDialog* done = completeThePuzzle(check, game);
+            if (!done) return check.failures + game.quit();
             game.clickOn(done, done->desktopButton());
             check.that(game.pumpUntil([&] { return !calls().empty(); }),
                        "the desktop is asked to show the first picture");
