@@ -35,7 +35,7 @@ lang::String FileInputStream::joinPath(const lang::String& folder, const lang::S
 
 void FileInputStream::open(const lang::String& path, std::uint64_t maxBytes) {
     m_file = platform::RegularFile(path.c_str(), maxBytes).releaseToStream();
-    if (!m_file) throw new lang::Exception(lang::String("Error Opening ") + path);
+    if (!m_file) throw new lang::Exception("Error Opening ", path);
 }
 
 int FileInputStream::read() {

@@ -277,7 +277,7 @@ public:
     void startedGame();
     // The piece thread could not set out the puzzle: back to the gallery,
     // telling the player why.
-    void cutFailed(const lang::String& why);
+    void cutFailed(const platform::MessageText& why);
     void removePieces();
 
     // --- Saving (JigsawCanvasSave.cpp) ---

@@ -82,8 +82,8 @@ bool JigsawCanvas::layOutPicture(int a, int b, PictureSource source) {
         else
             PieceSprite::refit(m_practicalWidth, m_practicalHeight);
     } catch (lang::Exception* e) {
-        lang::String why("This puzzle's picture cannot be shown: ");
-        why += e->message();
+        platform::MessageText why("This puzzle's picture cannot be shown: ");
+        why.add(e->text());
         e->release();
         tellPlayer(why);
         return false;
@@ -324,7 +324,7 @@ void JigsawCanvas::startedGame() {
     showPendingMessages();
 }
 
-void JigsawCanvas::cutFailed(const lang::String& why) {
+void JigsawCanvas::cutFailed(const platform::MessageText& why) {
     {
         Lock canvas(*this, Lock::NoRef);
         removePieces();
@@ -342,9 +342,9 @@ void JigsawCanvas::cutFailed(const lang::String& why) {
         m_gallery->showThumbnails(true);
         m_starting.store(false, std::memory_order_release);
         setState(StateChooser);
-        tellPlayer(why.length() > 0
+        tellPlayer(!why.empty()
                        ? why
-                       : lang::String("This puzzle could not be set out on the table."));
+                       : platform::MessageText("This puzzle could not be set out on the table."));
     }
     normalCursor();
     showPendingMessages();

@@ -94,8 +94,8 @@ void JigsawCanvas::setDesktopPicture() {
         jighandler::JigInfo::GetJPEG(file, bytes);
         composeForDesktop(bytes);
     } catch (lang::Exception* e) {
-        lang::String why("The picture could not be read from the puzzle file: ");
-        why += e->message();
+        platform::MessageText why("The picture could not be read from the puzzle file: ");
+        why.add(e->text());
         e->release();
         tellPlayer(why);
         return;

@@ -35,19 +35,19 @@ void PieceThread::start() {
 void PieceThread::run() {
     JigsawCanvas* canvas = m_canvas.load();
     if (!canvas) return;
-    lang::String failure;
+    platform::MessageText failure;
     bool made = false;
     // Whatever goes wrong while cutting, the game must not stay in the
     // cutting state: the failure goes back to the gallery as a message.
     try {
         made = m_isNew ? canvas->newPuzzle() : canvas->loadPuzzle(m_path);
     } catch (lang::Exception* e) {
-        failure = e->message();
+        failure = e->text();
         e->release();
     } catch (const std::bad_alloc&) {
-        failure = "There is not enough memory for this puzzle.";
+        failure = platform::MessageText("There is not enough memory for this puzzle.");
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = platform::MessageText(e.what());
     }
     if (!isCancelled()) {
         if (made)

@@ -26,12 +26,16 @@ const char* const kNoWindow = "No window could be opened: is a display available
 // Start-up failures are told on standard error always, and in an alert
 // where a display can show one; where none can, the alert itself goes to
 // standard error, and once is enough.
-MyFrame* cannotStart(const char* why, int& exitCode) {
+MyFrame* cannotStart(const platform::MessageText& why, int& exitCode) {
     if (platform::Window::display() == platform::Window::Display::Seen)
-        std::fprintf(stderr, "Pelmaroo cannot start: %s\n", why);
-    MessageBox(nullptr, why, "Pelmaroo cannot start", 0);
+        std::fprintf(stderr, "Pelmaroo cannot start: %s\n", why.utf8().c_str());
+    MessageBox(nullptr, why.utf8().c_str(), "Pelmaroo cannot start", kMessageBoxUtf8);
     exitCode = 1;
     return nullptr;
+}
+
+MyFrame* cannotStart(const char* why, int& exitCode) {
+    return cannotStart(platform::MessageText(why), exitCode);
 }
 
 } // namespace
@@ -78,9 +82,9 @@ MyFrame* openGame(int& exitCode) {
     try {
         lang::setResourceDLL(lang::String("Jigsaw.dll"));
     } catch (lang::Exception* e) {
-        const lang::String text = e->message();
+        const platform::MessageText text = e->text();
         e->release();
-        return cannotStart(text.c_str(), exitCode);
+        return cannotStart(text, exitCode);
     }
     if (lang::String::getResourceString(1002).length() == 0)
         return cannotStart("The game's resource file could not be read.", exitCode);

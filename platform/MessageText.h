@@ -21,6 +21,11 @@ public:
     MessageText& add(std::string_view words);
     // Appends a path, or any other name the system gives (UTF-8).
     MessageText& addPath(std::string_view path);
+    // Appends another message.
+    MessageText& add(const MessageText& more) {
+        m_utf8 += more.m_utf8;
+        return *this;
+    }
 
     bool empty() const { return m_utf8.empty(); }
     const std::string& utf8() const { return m_utf8; }

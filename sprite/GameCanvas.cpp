@@ -61,12 +61,10 @@ public:
             return;
         }
         m_exceeded = true;
-        lang::String text("The data file ");
-        text += m_file;
-        text += " is refused: its lists would take more than ";
-        text += static_cast<int>(kDataFileBudget >> 20);
-        text += " MB.";
-        throw new lang::Exception(text);
+        lang::String after(" is refused: its lists would take more than ");
+        after += static_cast<int>(kDataFileBudget >> 20);
+        after += " MB.";
+        throw new lang::Exception("The data file ", m_file, after.c_str());
     }
     // A name or string entry: its object and its text; the slot was
     // charged with the count.
@@ -700,7 +698,7 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
         // tells whether any of them did.
         m_dataFileComplete = tokens->tokenType != io::StreamTokenizer::TokenEndOfInput;
     } catch (lang::Exception* e) {
-        lang::String text = e->toString();
+        const platform::MessageText text = e->text();
         e->release();
         // A refused file is not used at all: what was read of it is the
         // start of the same damage.
@@ -710,7 +708,7 @@ void GameCanvas::loadDataFile(const lang::String& folder) {
             m_integerList.setSize(0);
             clearStrings(m_stringList);
         }
-        MessageBox(nullptr, text, "Tallowick Error", 0);
+        MessageBox(nullptr, text.utf8().c_str(), "Tallowick Error", kMessageBoxUtf8);
     }
     if (tokens) tokens->release();
     if (stream) {

@@ -256,7 +256,7 @@ public:
         ASSERT_EQ(canvas->state(), Canvas::StateCutting);
         canvas->gallery()->waitForReader();
         gate.arm();
-        canvas->cutFailed(lang::String("The disk is full."));
+        canvas->cutFailed(platform::MessageText("The disk is full."));
         ASSERT_TRUE(gate.waitUntilHeld()) << "the category is read again";
         ASSERT_TRUE(canvas->layerShown(Canvas::LayerGallery));
         ASSERT_TRUE(canvas->gallery()->categoryPending());
@@ -344,7 +344,7 @@ TEST_F(CanvasFailedCut, ACategoryReadLeavesTheStartDialogAndTheChoiceAlone) {
             press(at(startDialog(), startDialog()->backButton()));
             break;
         case End::FailsAgain:
-            canvas->cutFailed(lang::String());
+            canvas->cutFailed(platform::MessageText());
             g->waitForCategory();
             break;
         }

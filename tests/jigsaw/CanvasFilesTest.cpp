@@ -7,7 +7,9 @@
 #include "CanvasFixture.h"
 
 #include "base/PlatformTestSupport.h"
+#include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/screens/CompletedDialog.h"
+#include "lang/Exception.h"
 #include "platform/DesktopPicture.h"
 #include "platform/InstanceLock.h"
 #include "platform/Preferences.h"
@@ -442,5 +444,34 @@ TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
             EXPECT_NE(text.find(kind.words + shown), std::string::npos) << text;
             EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
         }
+    }
+}
+
+// A puzzle file that cannot be opened says so with its path, from the
+// reader's refusal to the player's alert and standard error, as the folder
+// is named.
+TEST_F(CanvasFiles, APuzzleThatCannotBeOpenedIsNamedAsWritten) {
+    for (const FolderName& f : folderNames()) {
+        SCOPED_TRACE(f.name);
+        rebuild();
+        TempFolder base;
+        ASSERT_TRUE(fs::create_directory(base / f.folder));
+        const std::string gone = base / f.folder + "/gone.jig";
+        platform::MessageText why;
+        try {
+            lang::ByteArray bytes;
+            jighandler::JigInfo::GetJPEG(lang::String(gone.c_str()), bytes);
+            FAIL() << "a missing puzzle file was read";
+        } catch (lang::Exception* e) {
+            why = e->text();
+            e->release();
+        }
+        testing::internal::CaptureStderr();
+        canvas->cutFailed(why);
+        const std::string told = testing::internal::GetCapturedStderr();
+        const std::string text = "Error Opening " + base.path() + "/" + f.shown + "/gone.jig";
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].text, text);
+        EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
     }
 }
