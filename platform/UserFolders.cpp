@@ -237,6 +237,17 @@ std::string picturesFolder() {
 
 std::string configFolder() { return baseFolder("XDG_CONFIG_HOME", "/.config"); }
 
+namespace {
+
+// The folder every program shares for temporary files: the one TMPDIR
+// names, as for other programs, else /tmp.
+std::string sharedTemporaryParent() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
+} // namespace
+
 std::string temporaryFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && isPrivateFolderOfOurs(runtime))
@@ -256,7 +267,7 @@ std::string temporaryFolder() {
     }
     // mkdtemp makes the folder 0700 under a name nobody could have chosen
     // beforehand, which keeps a shared /tmp safe.
-    if (made.empty()) made = makeLockedFolder("/tmp/pelmaroo-XXXXXX");
+    if (made.empty()) made = makeLockedFolder(sharedTemporaryParent() + "/pelmaroo-XXXXXX");
     gMadeFor = cache;
     gMadeFolder = made;
     return made;
@@ -443,7 +454,7 @@ int removeTemporaryLeftovers(const std::string& lockedFolder,
     const std::string cache = baseFolder("XDG_CACHE_HOME", "/.cache");
     const int cacheParent = cache.empty() ? -1 : openFolder(cache + "/pelmaroo");
     takeMadeFolders(cacheParent, "tmp-", folders);
-    const int tmpParent = openFolder("/tmp");
+    const int tmpParent = openFolder(sharedTemporaryParent());
     takeMadeFolders(tmpParent, "pelmaroo-", folders);
 
     // Only regular files of ours are taken: a link of one of our names

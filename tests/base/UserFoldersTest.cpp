@@ -98,16 +98,22 @@ TEST(UserFolders, TemporaryFolderIsPrivate) {
         EXPECT_EQ(platform::temporaryFolder(), made);
     }
 
-    // Where no cache folder can be made, a private one under /tmp.
+    // Where no cache folder can be made, a private one under /tmp, or the
+    // folder TMPDIR names for temporary files.
     testsupport::writeText(scratch / "file", "");
     ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv cacheHome("XDG_CACHE_HOME", (scratch / "file").c_str());
-    const std::string made = platform::temporaryFolder();
-    ASSERT_EQ(made.rfind("/tmp/pelmaroo-", 0), 0u) << made;
-    EXPECT_NE(made, "/tmp/pelmaroo-XXXXXX");
-    EXPECT_EQ(fs::symlink_status(made).type(), fs::file_type::directory);
-    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
-    fs::remove(made);
+    for (const std::string shared : {std::string("/tmp"), scratch / "tmp"}) {
+        SCOPED_TRACE(shared);
+        fs::create_directories(shared);
+        ScopedEnv tmpEnv("TMPDIR", shared == "/tmp" ? nullptr : shared.c_str());
+        const std::string made = platform::temporaryFolder();
+        ASSERT_EQ(made.rfind(shared + "/pelmaroo-", 0), 0u) << made;
+        EXPECT_NE(made, shared + "/pelmaroo-XXXXXX");
+        EXPECT_EQ(fs::symlink_status(made).type(), fs::file_type::directory);
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+        fs::remove(made);
+    }
 }
 
 namespace {
@@ -225,8 +231,12 @@ TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
         ASSERT_EQ(inUse.rfind(ours + "/tmp-", 0), 0u) << inUse;
         testsupport::writeText(inUse + "/PelmarooTemp.jpeg", "picture");
         kept.push_back(inUse + "/PelmarooTemp.jpeg");
-        // A folder made under /tmp where the cache folder could not be.
-        std::string pattern = "/tmp/pelmaroo-XXXXXX";
+        // A folder made under the shared temporary folder where the cache
+        // folder could not be: one of the test's own, so that sweeps of other
+        // runs on the machine leave it alone.
+        fs::create_directories(scratch / "tmp");
+        ScopedEnv tmpEnv("TMPDIR", (scratch / "tmp").c_str());
+        std::string pattern = scratch / "tmp/pelmaroo-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         const std::string inTmp = pattern;
         testsupport::writeText(inTmp + "/PelmarooTemp.jpeg", "picture");
@@ -258,14 +268,16 @@ TEST(UserFolders, TheLeftoversOfEndedRunsGoOnlyWithTheLock) {
             expected.erase(file);
         for (const char* folder : {"tmp-Ab12Cd", "tmp-Ef34Gh", "tmp-Ij56Kl", "tmp-Mn78Op"})
             expected.erase(ours + "/" + folder);
+        expected.erase(inTmp);
+        expected.erase(inTmp + "/PelmarooTemp.jpeg");
         EXPECT_EQ(after, expected);
         for (const std::string& file : kept)
             EXPECT_TRUE(after.count(file)) << file;
         EXPECT_EQ(testsupport::readText(scratch / "elsewhere/PelmarooTemp.jpeg"), "picture");
         EXPECT_FALSE(tmpLeft);
-        // The leftovers, their four folders and the one under /tmp with its
-        // copy; any that earlier runs left under /tmp besides.
-        EXPECT_GE(removed, static_cast<int>(leftovers.size()) + 4 + 2);
+        // The leftovers, their four folders and the one under the shared
+        // temporary folder with its copy.
+        EXPECT_EQ(removed, static_cast<int>(leftovers.size()) + 4 + 2);
     }
 }
 
@@ -323,6 +335,10 @@ TEST(UserFolders, AFolderBeingMadeIsNeverSweptAway) {
     ASSERT_FALSE(scratch.path().empty());
     ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv cacheEnv("XDG_CACHE_HOME", (scratch / "cache").c_str());
+    // The sweep of the shared temporary folder is the test's own too: it
+    // would take the folders of other runs on the machine as they work.
+    fs::create_directories(scratch / "tmp");
+    ScopedEnv tmpEnv("TMPDIR", (scratch / "tmp").c_str());
     const Sweeper sweeper(scratch / "other/pelmaroo", {"PelmarooTemp.jpeg"});
     ASSERT_TRUE(sweeper.sweeping());
 
