@@ -341,12 +341,17 @@ TEST(WindowManagerRun, TheFirstWindowMovedAsItComesStaysWhereItWasPut) {
     for (const double after : {0.0, 0.1}) {
         SCOPED_TRACE("moved " + std::to_string(after) + " s after the window came on screen");
         const auto move = [](platform::Window& w) {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(w.sdlId()), &info) &&
-                info.subsystem == SDL_SYSWM_X11)
-                run("xdotool windowmove " + std::to_string(info.info.x11.window) + " " +
-                    std::to_string(kX) + " " + std::to_string(kY));
+            Seen window(w);
+            if (!window.found()) return;
+            const std::pair<int, int> before = window.onScreen(0, 0);
+            run("xdotool windowmove " + window.id() + " " + std::to_string(kX) + " " +
+                std::to_string(kY));
+            // The move is the window manager's to carry out, and no program
+            // learns of it before it is done: until then the fit may ask
+            // for its own place, and the manager takes the last ask. The
+            // player is another program, so the game's loop, held while
+            // this step runs, goes on only once the window has moved.
+            xdesktop::waitUntil([&] { return window.onScreen(0, 0) != before; }, 10);
         };
         const int code = runUnderManager(
             manager,
