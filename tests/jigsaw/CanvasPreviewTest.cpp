@@ -40,6 +40,7 @@ public:
         m_open = false;
         if (m_held) m_held->release();
         m_held = nullptr;
+        m_heldDrawn = false;
     }
     void pass(PreviewOutlines& outlines, const sprite::GameCanvas& canvas) {
         std::unique_lock<std::mutex> hold(m_lock);
@@ -63,6 +64,11 @@ public:
         m_open = true;
         m_opened.notify_all();
     }
+    // Outlines whose drawing came to its end.
+    void drawn(const PreviewOutlines& outlines) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (&outlines == m_held) m_heldDrawn = true;
+    }
     ~Gate() {
         open();
         if (m_held) m_held->release();
@@ -75,6 +81,11 @@ public:
     int heldAtFrame() const { return m_heldAtFrame.load(); }
     // Whether the outlines held until abandoned were.
     bool sawAbandoned() const { return m_sawAbandoned.load(); }
+    // Whether the drawing of the outlines held came to its end.
+    bool heldDrawn() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_heldDrawn;
+    }
 
 private:
     std::mutex m_lock;
@@ -83,6 +94,7 @@ private:
     Until m_until = Until::Opened;
     bool m_open = false;
     PreviewOutlines* m_held = nullptr;
+    bool m_heldDrawn = false;
     std::atomic<int> m_heldAtFrame{-1};
     std::atomic<bool> m_sawAbandoned{false};
 };
@@ -94,7 +106,10 @@ public:
         if (HasFatalFailure()) return;
         // Set before the threads start, read by the input thread.
         canvas->beforeOutlines = [this](PreviewOutlines& o) { gate.pass(o, *canvas); };
-        canvas->afterOutlines = [this](PreviewOutlines&) { drawings.fetch_add(1); };
+        canvas->afterOutlines = [this](PreviewOutlines& o) {
+            drawings.fetch_add(1);
+            gate.drawn(o);
+        };
         canvas->setThreadsEnabled(true);
         canvas->start();
     }
@@ -263,7 +278,6 @@ TEST_F(CanvasPreview, LeavingWhileOutlinesAreDrawn) {
 TEST_F(CanvasPreview, QuittingWhileOutlinesAreDrawn) {
     openStartDialog();
     if (HasFatalFailure()) return;
-    const int before = drawings.load();
     gate.arm(Gate::Until::Abandoned);
     slide(trackRight());
     ASSERT_TRUE(pumpUntil([&] { return gate.held() != nullptr; }));
@@ -273,7 +287,7 @@ TEST_F(CanvasPreview, QuittingWhileOutlinesAreDrawn) {
     canvas->destroy();
     EXPECT_TRUE(gate.sawAbandoned());
     EXPECT_EQ(gate.held()->getImage(), nullptr) << "the drawing went on after the end";
-    EXPECT_EQ(drawings.load() - before, 1) << "the input thread did not get to the end of it";
+    EXPECT_TRUE(gate.heldDrawn()) << "the input thread did not get to the end of it";
 }
 
 } // namespace
