@@ -25,7 +25,8 @@ std::string configFolder();
 // A folder for files that need not outlive the session: $XDG_RUNTIME_DIR
 // when it is a folder of ours that nobody else may enter; else a private
 // (0700) folder with a unique name made under the user's cache folder, or
-// under /tmp when that fails. A made folder is reused until
+// in the shared temporary folder ($TMPDIR when it is an absolute path, else
+// /tmp) when that fails. A made folder is reused until
 // removeTemporaryFile takes it away with its last file. It is locked
 // (flock) before it is answered, and stays locked while this run may write
 // there, so that the sweep of another run leaves it alone; one that a sweep
@@ -54,14 +55,14 @@ int removeStaleTemporaries(const std::string& path);
 // Removes what runs of the program that have ended left in the temporary
 // folders: the files of the given names (plain names, no folders) in
 // $XDG_RUNTIME_DIR when temporaryFolder would use it, and each folder that
-// temporaryFolder made, under the cache folder and under /tmp, with the
-// files of those names in it; also what writeFileAtomically left writing
-// them in a process that no longer exists. The newest of the files of those
-// names (by the time it was written) stays, wherever it is: the desktop may
-// still show it. A made folder goes only when nothing else is left in it,
-// and never while the run that made it still uses it. Nothing else is
-// touched: no file of another name, type or owner, nothing behind a
-// symbolic link, nor $XDG_RUNTIME_DIR itself.
+// temporaryFolder made, under the cache folder and in the shared temporary
+// folder, with the files of those names in it; also what
+// writeFileAtomically left writing them in a process that no longer exists.
+// The newest of the files of those names (by the time it was written)
+// stays, wherever it is: the desktop may still show it. A made folder goes
+// only when nothing else is left in it, and never while the run that made
+// it still uses it. Nothing else is touched: no file of another name, type
+// or owner, nothing behind a symbolic link, nor $XDG_RUNTIME_DIR itself.
 //
 // Only a run that holds the instance lock of lockedFolder sweeps (it takes
 // the lock for the run as InstanceLock::holdForRun does): a copy that
