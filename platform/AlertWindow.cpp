@@ -2,11 +2,11 @@
 #include "platform/AlertWindow.h"
 
 #include "platform/EventLoop.h"
-#include "platform/FirstFit.h"
 #include "platform/FontFace.h"
 #include "platform/GoneWindows.h"
 #include "platform/KeyboardFocus.h"
 #include "platform/PlatformIndependent.h"
+#include "platform/ScreenFit.h"
 #include "platform/Text.h"
 #include "platform/WindowManagerHints.h"
 #include "platform/Window.h"
@@ -285,7 +285,7 @@ bool AlertWindow::open(const std::string& title) {
     m_ownerId = Window::frontSdlId();
     SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr;
     const Box at =
-        FirstFit::centredBounds(m_width, m_height, Window::usableScreenBounds(), Box{0, 0, 0, 0});
+        ScreenFit::centredBounds(m_width, m_height, Window::usableScreenBounds(), Box{0, 0, 0, 0});
     m_sdl = SDL_CreateWindow(title.c_str(), at.left, at.top, m_width, m_height, SDL_WINDOW_HIDDEN);
     if (!m_sdl) {
         std::fprintf(stderr, "Alert: cannot open a window: %s\n", SDL_GetError());

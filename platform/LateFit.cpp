@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/LateFit.h"
 
-#include "platform/FirstFit.h"
-
-#include <algorithm>
+#include "platform/ScreenFit.h"
 
 namespace platform {
 
@@ -15,13 +13,6 @@ WindowSize sizeOf(const Box& b) {
 
 Point cornerOf(const Box& b) {
     return Point{b.left, b.top};
-}
-
-// The frame's thickness on each side of the content.
-Box sidesOf(const Box& content, const Box& frame) {
-    return Box{std::max(content.left - frame.left, 0), std::max(content.top - frame.top, 0),
-               std::max(frame.right - content.right, 0),
-               std::max(frame.bottom - content.bottom, 0)};
 }
 
 } // namespace
@@ -78,13 +69,13 @@ LateFit::Step LateFit::look(const Look& now) {
         return m_looks >= patience ? stop() : Step{};
     }
     const Box& content = now.framed->content;
-    const Box sides = sidesOf(content, now.framed->frame);
+    const Box sides = ScreenFit::sidesOf(content, now.framed->frame);
     const WindowSize has = sizeOf(content);
     if (!m_target) {
         // Sized, or placed where no window manager puts what was asked: the
         // player or a window rule had the window as it came.
         if (has != m_size || !placedAsAsked(content, sides)) return stop();
-        m_target = FirstFit::refitFramed(content, now.framed->frame, now.usable, m_minimum);
+        m_target = ScreenFit::refitFramed(content, now.framed->frame, now.usable, m_minimum);
         if (!m_target) return stop();
         return ask(content, sides);
     }

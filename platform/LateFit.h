@@ -24,7 +24,7 @@ namespace platform {
 //
 // When it acts: once the frame is known and window or frame run past the
 // usable area, it asks for the size and place that the first fit would
-// have given for that frame (FirstFit::refitFramed). A place is asked of
+// have given for that frame (ScreenFit::refitFramed). A place is asked of
 // the X server, and window managers differ in what it stands for: the
 // frame's outer corner (fluxbox, fvwm, openbox), the corner inside its
 // border (twm), or the content's. So the content lands somewhere between

@@ -7,6 +7,7 @@
 #include "platform/FirstFit.h"
 #include "platform/GoneWindows.h"
 #include "platform/MainTask.h"
+#include "platform/ScreenFit.h"
 #include "platform/WindowManagerHints.h"
 #include "platform/Windows1252.h"
 #include "platform/XErrors.h"
@@ -205,7 +206,7 @@ void* Window::createOnMainTask(void* p) {
         return nullptr;
     const int32_t w = clampSide(request.width);
     const int32_t h = clampSide(request.height);
-    const Box at = FirstFit::centredBounds(w, h, usableScreenBounds(), Box{0, 0, 0, 0});
+    const Box at = ScreenFit::centredBounds(w, h, usableScreenBounds(), Box{0, 0, 0, 0});
     SDL_Window* sdl =
         SDL_CreateWindow("", at.left, at.top, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!sdl) {
@@ -436,7 +437,7 @@ void Window::centre() {
     request([](Window& w) {
         const Size s = w.size();
         const Box frame = w.askFrameWidths();
-        const Box at = FirstFit::centredBounds(s.width, s.height, usableScreenBounds(), frame);
+        const Box at = ScreenFit::centredBounds(s.width, s.height, usableScreenBounds(), frame);
         if (w.m_shownOnce) {
             w.moveTo(at.left, at.top);
             w.refreshBounds();

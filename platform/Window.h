@@ -85,7 +85,8 @@ public:
     using ScreenBoundsSource = Box (*)();
     static ScreenBoundsSource setScreenBoundsSource(ScreenBoundsSource source);
 
-    // How the first window is fitted to the screen: FirstFit.
+    // How the first window is fitted to the screen: FirstFit, on the
+    // arithmetic of ScreenFit.
 
     // --- Making and disposing ------------------------------------------------
 

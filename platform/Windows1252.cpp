@@ -117,42 +117,19 @@ std::string windows1252ToUtf8(std::string_view bytes) {
 
 std::optional<std::string> utf8ToWindows1252(std::string_view utf8, std::string& error) {
     std::string out;
-    const size_t n = utf8.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        int extra;
-        uint32_t cp;
-        uint32_t minimum;
-        if (lead < 0x80) {
-            extra = 0, cp = lead, minimum = 0;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, cp = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, cp = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, cp = lead & 0x07, minimum = 0x10000;
-        } else {
+    for (size_t at = 0; at < utf8.size();) {
+        const auto c = utf8CharacterAt(utf8, at);
+        if (!c) {
             error = "not valid UTF-8";
             return std::nullopt;
         }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
-                error = "not valid UTF-8";
-                return std::nullopt;
-            }
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            error = "not valid UTF-8";
-            return std::nullopt;
-        }
-        const std::optional<unsigned char> byte = toByte(cp);
+        const std::optional<unsigned char> byte = toByte(c->first);
         if (!byte) {
-            error = "character " + codePointText(cp) + " has no Windows-1252 byte";
+            error = "character " + codePointText(c->first) + " has no Windows-1252 byte";
             return std::nullopt;
         }
         out.push_back(static_cast<char>(*byte));
-        i += 1 + extra;
+        at += c->second;
     }
     return out;
 }

@@ -2,9 +2,9 @@
 #include "window/Frame.h"
 
 #include "lang/System.h"
-#include "platform/FirstFit.h"
 #include "platform/MainTask.h"
 #include "platform/Port.h"
+#include "platform/ScreenFit.h"
 #include "platform/Shims.h"
 #include "platform/Window.h"
 #include "window/CustomEvents.h"
@@ -97,8 +97,8 @@ bool Frame::create(Component*, const util::RectangleNM& r) {
     if (!window) return false;
     if (fit) {
         const platform::Window::Size s =
-            platform::FirstFit::fitToScreen(width, height, platform::Window::usableScreenBounds(),
-                                          window->askFrameWidths(), m_modeWidth, m_modeHeight);
+            platform::ScreenFit::fitToScreen(width, height, platform::Window::usableScreenBounds(),
+                                             window->askFrameWidths(), m_modeWidth, m_modeHeight);
         // However small the screen, the layouts keep their mode size.
         width = std::max(s.width, std::min(width, m_modeWidth));
         height = std::max(s.height, std::min(height, m_modeHeight));

@@ -7,7 +7,7 @@
 // area with its frame, after a few asks; a window the player moved stays
 // where the player put it.
 #include "platform/LateFit.h"
-#include "platform/FirstFit.h"
+#include "platform/ScreenFit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 namespace {
 
 using platform::Box;
-using platform::FirstFit;
 using platform::LateFit;
 using platform::Point;
+using platform::ScreenFit;
 using platform::WindowSize;
 
 // A window manager as the fit meets it: what it does with the sizes and
@@ -67,8 +67,8 @@ bool within(const Box& b, const Box& area) {
 // it was shown without knowing the frame, played under m.
 Outcome play(const Manager& m, const Box& usable, const Move& move = {}) {
     const WindowSize minimum{640, 480};
-    const WindowSize first = FirstFit::fitToScreen(1024, 768, usable, Box{0, 0, 0, 0}, 640, 480);
-    const Box at = FirstFit::centredBounds(first.width, first.height, usable, Box{0, 0, 0, 0});
+    const WindowSize first = ScreenFit::fitToScreen(1024, 768, usable, Box{0, 0, 0, 0}, 640, 480);
+    const Box at = ScreenFit::centredBounds(first.width, first.height, usable, Box{0, 0, 0, 0});
     const Point asked{at.left, at.top};
     Box content{asked.x + m.landing.x, asked.y + m.landing.y, asked.x + m.landing.x + first.width,
                 asked.y + m.landing.y + first.height};

@@ -26,17 +26,29 @@ TEST(Windows1252, ConvertsBothWays) {
 }
 
 TEST(Windows1252, RefusesWhatItCannotHold) {
-    const char* bad[] = {
-        "\xE2\x86\x92",      // an arrow: not in the code page
-        "\xC3",              // cut short
-        "\xC0\xAF",          // overlong
-        "\xED\xA0\x80",      // a surrogate
-    };
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
+    const std::string invalid = "not valid UTF-8";
+    struct Case {
+        const char* text;
         std::string error;
-        EXPECT_FALSE(platform::utf8ToWindows1252(text, error).has_value());
-        EXPECT_FALSE(error.empty());
+    } cases[] = {
+        {"\xE2\x86\x92", "character U+2192 has no Windows-1252 byte"},      // an arrow
+        {"\xF0\x9F\x98\x80", "character U+1F600 has no Windows-1252 byte"}, // four bytes
+        {"\xC3", invalid},                                                  // cut short
+        {"\xE2\x82!", invalid},            // cut short by the next character
+        {"ok\x80", invalid},               // a stray continuation byte
+        {"\xC0\xAF", invalid},             // overlong
+        {"\xE0\x80\xAF", invalid},         // overlong in three bytes
+        {"\xED\xA0\x80", invalid},         // a surrogate
+        {"\xF4\x90\x80\x80", invalid},     // past U+10FFFF
+        {"\xF5\x80\x80\x80", invalid},     // a lead byte above F4
+        {"\xF8\x88\x80\x80\x80", invalid}, // five bytes
+        {"\xFF", invalid},                 // a byte UTF-8 never holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(platform::utf8ToWindows1252(c.text, error).has_value());
+        EXPECT_EQ(error, c.error);
     }
     // Undefined bytes keep their own value rather than vanishing.
     EXPECT_EQ(platform::windows1252ToUnicode(0x81), U'\x81');
