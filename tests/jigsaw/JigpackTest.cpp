@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -170,21 +174,33 @@ bool everyLineIsJigpacks(const std::string& text) {
     std::istringstream lines(text);
     bool inUsage = false;
     for (std::string line; std::getline(lines, line);) {
-        inUsage =
-            line.rfind("usage: jigpack ", 0) == 0 || (inUsage && line.find_first_not_of(' ') > 0 &&
-                                                      line[line.find_first_not_of(' ')] == '[');
+        const size_t indent = line.find_first_not_of(' ');
+        inUsage = line.rfind("usage: jigpack ", 0) == 0 ||
+                  (inUsage && indent > 0 && indent != std::string::npos &&
+                   (line[indent] == '[' || line.compare(indent, 8, "jigpack ") == 0));
         if (!inUsage && line.rfind("jigpack: ", 0) != 0) return false;
     }
     return true;
 }
 
 // Every entry of a folder with what it holds: a file's bytes, "<folder>"
-// for a folder.
+// for a folder, where a link leads for a link, and the kind of anything
+// else, which is not opened: a FIFO would hold the test up.
 std::map<std::string, std::string> folderContents(const std::string& folder) {
+    using std::filesystem::file_type;
     std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        contents[entry.path().filename().string()] =
-            entry.is_directory() ? "<folder>" : testsupport::readText(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string& held = contents[entry.path().filename().string()];
+        const file_type type = entry.symlink_status().type();
+        if (type == file_type::regular)
+            held = testsupport::readText(entry.path().string());
+        else if (type == file_type::directory)
+            held = "<folder>";
+        else if (type == file_type::symlink)
+            held = "<link to " + std::filesystem::read_symlink(entry.path()).string() + ">";
+        else
+            held = "<kind " + std::to_string(static_cast<int>(type)) + ">";
+    }
     return contents;
 }
 
@@ -219,24 +235,28 @@ protected:
                    errors);
     }
 
-    // Runs jigpack with the arguments, each passed as it stands; answers
-    // the exit code, with what it said on standard error in errors.
-    int run(const std::vector<std::string>& arguments, std::string& errors) {
+    // Runs jigpack in the test's folder with the arguments, each passed as
+    // it stands; answers the exit code, with what it said on standard error
+    // in errors, and on standard output in printed when asked.
+    int run(const std::vector<std::string>& arguments, std::string& errors,
+            std::string* printed = nullptr) {
         const auto quoted = [](const std::string& text) {
             std::string out = "'";
             for (char c : text)
                 out += c == '\'' ? std::string("'\\''") : std::string(1, c);
             return out + "'";
         };
-        std::string command = quoted(PELMAROO_JIGPACK);
+        std::string command = "cd " + quoted(m_tmp.path()) + " && " + quoted(PELMAROO_JIGPACK);
         for (const std::string& argument : arguments)
             command += " " + quoted(argument);
         // Beside the test's files, so that what jigpack writes among them
         // is all that changes there.
         const std::string errorFile = m_errors / "errors.txt";
-        command += " 2>" + quoted(errorFile);
+        const std::string printFile = m_errors / "printed.txt";
+        command += " 2>" + quoted(errorFile) + " >" + quoted(printFile);
         const int status = std::system(command.c_str());
         errors = testsupport::readText(errorFile);
+        if (printed) *printed = testsupport::readText(printFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -420,15 +440,39 @@ TEST_F(JigpackTest, PacksAThumbnailDamagedPastWhatTheGalleryReads) {
 }
 
 // Input that is not what it should be is refused in jigpack's own words,
-// and neither the puzzle file already there nor any other file is touched.
+// and neither the puzzle file already there nor any other file is touched;
+// so is an output that names a file jigpack reads, however it is spelt, or
+// one that is not a regular file, which the puzzle file would replace.
 TEST_F(JigpackTest, RefusesDamagedInputInItsOwnWords) {
     put("thumbnail.jpg", jpegPicture(124, 92));
     put("picture.jpg", jpegPicture(320, 240));
+    const std::string thumbnail = m_tmp / "thumbnail.jpg";
+    const std::string picture = m_tmp / "picture.jpg";
     const std::string folder = m_tmp / "folder.jpg";
     std::filesystem::create_directory(folder);
     const std::string output = m_tmp / "garden.jig";
     testsupport::writeText(output, "the puzzle packed before");
     testsupport::writeText(output + ".tmp", "a file of the user's");
+    const std::string manifest = m_tmp / "garden.txt";
+    testsupport::writeText(manifest, "name = Garden\npack-id = mine\nthumbnail = "
+                                     "thumbnail.jpg\npicture = picture.jpg\n");
+    // The test holds the FIFO open at both ends, so that no open of it by
+    // jigpack could wait for the other.
+    const std::string fifo = m_tmp / "pipe.jig";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int heldFifo = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(heldFifo, 0);
+    // The machine's /dev/null through a link: a rename over it would only
+    // replace the link.
+    const std::string device = m_tmp / "null.jig";
+    std::filesystem::create_symlink("/dev/null", device);
+    // A device of the test's own, as /dev/null is, where it may make one.
+    const std::string node = m_tmp / "node.jig";
+    const bool madeNode = mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    // The test's folder reached through a link to it in another.
+    testsupport::TempFolder elsewhere;
+    const std::string linked = elsewhere / "puzzles";
+    std::filesystem::create_directory_symlink(m_tmp.path(), linked);
     const std::vector<std::string> fine = {"--name",      "Garden",
                                            "--pack-id",   "mine",
                                            "--thumbnail", m_tmp / "thumbnail.jpg",
@@ -444,7 +488,17 @@ TEST_F(JigpackTest, RefusesDamagedInputInItsOwnWords) {
         // The first line said.
         std::string first;
     };
-    const Case cases[] = {
+    const auto reads = [](const std::string& spelt, const std::string& what,
+                          const std::string& path) {
+        return "jigpack: cannot write " + spelt + ": it is the " + what + " " + path +
+               ", which jigpack reads";
+    };
+    const auto isNo = [](const std::string& path, const std::string& kind) {
+        return "jigpack: cannot write " + path + ": it is " + kind +
+               ", and jigpack replaces only a regular file";
+    };
+    const std::string endsInSlash = ": a name ending in / is a folder's, not a file's";
+    std::vector<Case> cases = {
         {"a folder as the picture", with({}, {"--picture", folder, output}),
          "jigpack: cannot read the picture " + folder + ": Is a directory"},
         {"a folder as the thumbnail", with({}, {"--thumbnail", folder, output}),
@@ -456,14 +510,83 @@ TEST_F(JigpackTest, RefusesDamagedInputInItsOwnWords) {
          "jigpack: unknown option --bogus"},
         {"an option without its value", with({}, {output, "--name"}),
          "jigpack: the option --name needs a value"},
+        {"an unknown short option", with({}, {"-x", output}), "jigpack: unknown option -x"},
+        {"an unknown short option last", with({}, {output, "-x"}), "jigpack: unknown option -x"},
+        {"the picture as the output", with({}, {picture}), reads(picture, "picture", picture)},
+        {"the picture as the output, from the folder", with({}, {"./picture.jpg"}),
+         reads("./picture.jpg", "picture", picture)},
+        {"the picture as the output, through another folder",
+         with({}, {folder + "/../picture.jpg"}),
+         reads(folder + "/../picture.jpg", "picture", picture)},
+        {"the picture as the output, through a link to its folder",
+         with({}, {linked + "/picture.jpg"}), reads(linked + "/picture.jpg", "picture", picture)},
+        {"the thumbnail as the output", with({}, {"thumbnail.jpg"}),
+         reads("thumbnail.jpg", "thumbnail", thumbnail)},
+        {"the manifest as the output",
+         {"--manifest", manifest, linked + "/garden.txt"},
+         reads(linked + "/garden.txt", "manifest", manifest)},
+        {"a FIFO as the output", with({}, {fifo}), isNo(fifo, "a FIFO")},
+        {"a link to /dev/null as the output", with({}, {device}),
+         isNo(device, "a character device")},
+        {"a folder as the output", with({}, {folder}), isNo(folder, "a folder")},
+        {"a folder as the output, ending in /", with({}, {folder + "/"}),
+         "jigpack: cannot write " + folder + "/" + endsInSlash},
+        {"a new name ending in / as the output", with({}, {"adir/"}),
+         "jigpack: cannot write adir/" + endsInSlash},
     };
+    if (madeNode)
+        cases.push_back(
+            {"a device as the output", with({}, {node}), isNo(node, "a character device")});
     const auto before = folderContents(m_tmp.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case from the inputs as they were, whatever the last did.
+        for (const char* input : {"thumbnail.jpg", "picture.jpg", "garden.txt"})
+            testsupport::writeText(m_tmp / input, before.at(input));
         std::string errors;
         EXPECT_EQ(run(c.arguments, errors), 1);
         EXPECT_EQ(errors.substr(0, errors.find('\n')), c.first) << errors;
         EXPECT_TRUE(everyLineIsJigpacks(errors)) << errors;
+        EXPECT_TRUE(folderContents(m_tmp.path()) == before);
+    }
+    close(heldFifo);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Asked for help, jigpack prints its usage on standard output and does
+// nothing else, wherever the request stands.
+TEST_F(JigpackTest, PrintsItsUsageWhenAskedForHelp) {
+    put("thumbnail.jpg", jpegPicture(124, 92));
+    put("picture.jpg", jpegPicture(320, 240));
+    const std::vector<std::string> options = {"--name",      "Garden",
+                                              "--pack-id",   "mine",
+                                              "--thumbnail", m_tmp / "thumbnail.jpg",
+                                              "--picture",   m_tmp / "picture.jpg"};
+    const auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
+        head.insert(head.end(), options.begin(), options.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"-h alone", {"-h"}},
+        {"--help alone", {"--help"}},
+        {"-h in the output's place", with({}, {"-h"})},
+        {"--help in the output's place", with({}, {"--help"})},
+        {"-h before a whole command", with({"-h"}, {"garden.jig"})},
+    };
+    const auto before = folderContents(m_tmp.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string errors;
+        std::string printed;
+        EXPECT_EQ(run(c.arguments, errors, &printed), 0) << errors;
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(printed.rfind("usage: jigpack ", 0), 0u) << printed;
+        EXPECT_NE(printed.find("<output.jig>"), std::string::npos) << printed;
+        EXPECT_TRUE(everyLineIsJigpacks(printed)) << printed;
         EXPECT_TRUE(folderContents(m_tmp.path()) == before);
     }
 }
@@ -487,7 +610,7 @@ TEST_F(JigpackTest, WritesNoFileButThePuzzleFile) {
 }
 
 // A GIF cut short is packed as it is, with a warning, as a JPEG cut short
-// is; a whole one without a word.
+// is; a whole one without a word, even without its trailer.
 TEST_F(JigpackTest, WarnsOfAGifCutShort) {
     const Bytes whole = noisyGif();
     ASSERT_GT(whole.size(), 2000u);
@@ -505,7 +628,13 @@ TEST_F(JigpackTest, WarnsOfAGifCutShort) {
          Bytes(whole.begin(), whole.begin() + 900), true},
         {"its first 900 bytes, as the thumbnail", "thumbnail",
          Bytes(whole.begin(), whole.begin() + 900), true},
-        {"all but its last byte", "picture", Bytes(whole.begin(), whole.end() - 1), true},
+        // Some programs leave out the trailer; the picture is all there.
+        {"all but its trailer, as the picture", "picture", Bytes(whole.begin(), whole.end() - 1),
+         false},
+        {"all but its trailer, as the thumbnail", "thumbnail",
+         Bytes(whole.begin(), whole.end() - 1), false},
+        // Without the mark that ends the picture's data too: cut inside it.
+        {"all but its last two bytes", "picture", Bytes(whole.begin(), whole.end() - 2), true},
     };
     put("thumbnail.jpg", jpegPicture(124, 92));
     put("picture.jpg", jpegPicture(320, 240));

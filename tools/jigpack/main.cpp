@@ -3,6 +3,7 @@
 // puzzle's texts.
 //
 //     jigpack [options] <output.jig>
+//     jigpack -h | --help
 //
 //     --manifest FILE         read the settings below from FILE first
 //     --name TEXT             display name (required)
@@ -29,12 +30,16 @@
 // at most 2 MiB; the picture must decode. The thumbnail must be one the
 // gallery shows whole: within its box of 124 x 92, and read for that box by
 // the gallery's own reader, within the bounds that reader keeps to. A GIF
-// cut short is packed with a warning, as a JPEG cut short is.
+// cut short is packed with a warning, as a JPEG cut short is; one that
+// lacks only its trailer is whole.
 //
-// Errors go to standard error, each line starting "jigpack:", with the
-// picture readers' reasons in them, and the exit code is then 1; the output
-// file is only replaced by a complete one, written under a temporary name
-// that no other file has.
+// A word starting with "-" is an option, never the output's name; -h and
+// --help print the usage and end. Errors go to standard error, each line
+// starting "jigpack:", with the picture readers' reasons in them, and the
+// exit code is then 1. The output is written only where no file stands yet
+// or over a regular file, and never over a file that jigpack reads, by
+// whatever path it is named; it is only replaced by a complete file,
+// written under a temporary name that no other file has.
 
 #include "io/ByteArrayInputStream.h"
 #include "jigsaw/jighandler/JigInfo.h"
@@ -159,9 +164,10 @@ Reading readWith(std::vector<unsigned char>& bytes, int boxWidth = 0, int boxHei
     return reading;
 }
 
-// Whether the bytes are a GIF that ends before its trailer. The GIF reader
-// takes one without a word and leaves what it lacks of the picture in the
-// background colour, where libjpeg says of a JPEG that it ends early.
+// Whether the bytes are a GIF that ends inside a block, its picture data
+// most often. The GIF reader takes one without a word and leaves what it
+// lacks of the picture in the background colour, where libjpeg says of a
+// JPEG that it ends early.
 bool gifCutShort(std::vector<unsigned char>& bytes) {
     if (bytes.size() < 3 || std::memcmp(bytes.data(), "GIF", 3) != 0) return false;
     lang::TRelease<io::InputStream> stream(
@@ -178,8 +184,8 @@ void warn(const std::string& what, const std::string& path, std::vector<unsigned
         fail("warning: the " + what + " " + path + ": " + line);
     if (gifCutShort(bytes))
         fail("warning: the " + what + " " + path +
-             ": the GIF is cut short (it ends before its trailer); what it lacks may come "
-             "out in its background colour");
+             ": the GIF is cut short (it ends partway through its data); what it lacks "
+             "may come out in its background colour");
 }
 
 // The bytes of a picture file, within what a puzzle file holds for one.
@@ -287,12 +293,69 @@ bool text(const std::map<std::string, std::string>& settings, const std::string&
     return true;
 }
 
+void printUsage(std::FILE* to) {
+    std::fprintf(to, "usage: jigpack [--manifest FILE] [--name TEXT] [--description TEXT]\n"
+                     "               [--pack-id TEXT] [--pack-name TEXT] [--url TEXT]\n"
+                     "               [--desktop-picture yes|no] [--version N]\n"
+                     "               [--thumbnail FILE] [--picture FILE] <output.jig>\n"
+                     "       jigpack -h | --help\n");
+}
+
+// After a wrong command line; answers its exit code.
 int usage() {
-    std::fprintf(stderr, "usage: jigpack [--manifest FILE] [--name TEXT] [--description TEXT]\n"
-                         "               [--pack-id TEXT] [--pack-name TEXT] [--url TEXT]\n"
-                         "               [--desktop-picture yes|no] [--version N]\n"
-                         "               [--thumbnail FILE] [--picture FILE] <output.jig>\n");
+    printUsage(stderr);
     return 1;
+}
+
+// A file jigpack reads, by what it is to the puzzle and its path.
+struct Input {
+    std::string what;
+    std::string path;
+};
+
+std::string kindOf(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory:
+        return "a folder";
+    case file_type::fifo:
+        return "a FIFO";
+    case file_type::character:
+        return "a character device";
+    case file_type::block:
+        return "a block device";
+    case file_type::socket:
+        return "a socket";
+    default:
+        return "a file of another kind";
+    }
+}
+
+// Why the output may not be written, or "" when it may. The rename that
+// puts the puzzle file in place would put it in place of whatever stands
+// there: of a picture the maker has no other copy of, or of a FIFO or
+// device, which would become a regular file. Files are told apart by what
+// they are (device and inode), as one file has many spellings. Asked
+// before the work and again right before the write, which narrows the time
+// in which another program could put such a file there to the write alone.
+std::string refusedOutput(const std::string& output, const std::vector<Input>& inputs) {
+    if (output.back() == '/')
+        return "cannot write " + output + ": a name ending in / is a folder's, not a file's";
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    // A path that cannot be looked at cannot be written either: the write
+    // says why.
+    if (status.type() == std::filesystem::file_type::not_found ||
+        status.type() == std::filesystem::file_type::none)
+        return "";
+    if (status.type() != std::filesystem::file_type::regular)
+        return "cannot write " + output + ": it is " + kindOf(status.type()) +
+               ", and jigpack replaces only a regular file";
+    for (const Input& input : inputs)
+        if (std::filesystem::equivalent(output, input.path, error))
+            return "cannot write " + output + ": it is the " + input.what + " " + input.path +
+                   ", which jigpack reads";
+    return "";
 }
 
 } // namespace
@@ -303,8 +366,14 @@ int main(int argc, char** argv) {
     std::string output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--", 0) == 0) {
-            const std::string key = arg.substr(2);
+        if (arg == "-h" || arg == "--help") {
+            printUsage(stdout);
+            return 0;
+        }
+        // A word such as "-x" is an option mistyped far more often than a
+        // file's name, and "./-x" names such a file.
+        if (arg.rfind("-", 0) == 0) {
+            const std::string key = arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
             if (key != "manifest" && !knownKey(key)) {
                 fail("unknown option " + arg);
                 return usage();
@@ -334,6 +403,13 @@ int main(int argc, char** argv) {
             ok = false;
         }
     if (!ok) return usage();
+    std::vector<Input> inputs = {{"thumbnail", settings["thumbnail"]},
+                                 {"picture", settings["picture"]}};
+    if (!manifest.empty()) inputs.push_back({"manifest", manifest});
+    if (const std::string refusal = refusedOutput(output, inputs); !refusal.empty()) {
+        fail(refusal);
+        return 1;
+    }
 
     jighandler::JigWriter writer;
     ok = text(settings, "name", writer.name) && text(settings, "description", writer.description) &&
@@ -367,6 +443,10 @@ int main(int argc, char** argv) {
     writer.thumbnail = std::move(*thumbnail);
     writer.picture = std::move(*picture);
 
+    if (const std::string refusal = refusedOutput(output, inputs); !refusal.empty()) {
+        fail(refusal);
+        return 1;
+    }
     std::string error;
     if (!writer.write(output, error)) {
         fail(error);

@@ -413,8 +413,7 @@ bool CGIFReader::CutShort() {
     if (!m_stream) return false;
     for (;;) {
         const int block = readByte();
-        if (block < 0) return true;
-        if (block == 0x3B) return false;
+        if (block < 0 || block == 0x3B) return false;
         if (block == 0) continue;
         if (block == 0x21) {
             if (!readExtension()) return true;

@@ -64,11 +64,13 @@ public:
     // what can still land on it.
     bool GetNextImage(unsigned char* screen, tagRGBQUAD* colours, int screenStride, tagRECT* where,
                       int screenWidth, int screenHeight);
-    // Right after Open, instead of decoding: whether the stream ends before
-    // the trailer (0x3B) that closes a GIF file, which GetNextImage never
-    // looks for, as it takes a raster cut short without a word. Walks every
-    // block, skipping the rasters undecoded. A block byte the reader does
-    // not know ends the walk with false: it would not read past it either.
+    // Right after Open, instead of decoding: whether the stream ends inside
+    // a block, such as an image's raster, which GetNextImage takes without
+    // a word. Walks every block, skipping the rasters undecoded. One that
+    // ends where the next block would start lacks only the trailer (0x3B)
+    // that closes a GIF file, which some writers leave out and GetNextImage
+    // never looks for: it is whole. A block byte the reader does not know
+    // ends the walk with false: it would not read past it either.
     bool CutShort();
 
 private:
