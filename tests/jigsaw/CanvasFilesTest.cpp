@@ -349,7 +349,8 @@ TEST_F(CanvasFiles, TheDesktopPictureLeavesNoTemporaryCopyBehind) {
 namespace {
 
 // Folder names as people give them, and how a message shows each: as it
-// is, but for bytes that are not UTF-8, which show as U+FFFD.
+// is, but for bytes that are not UTF-8, which show as U+FFFD. A long one
+// makes a path longer than the old 255 characters of an alert.
 struct FolderName {
     const char* name;
     std::string folder;
@@ -357,6 +358,10 @@ struct FolderName {
 };
 
 std::vector<FolderName> folderNames() {
+    std::string longName = "Holiday photo";
+    for (int i = 0; i < 14; ++i)
+        longName += " of summer";
+    longName += " (2026)";
     return {
         {"ASCII", "Photos", "Photos"},
         {"Latin-1 letters", "Zo\xC3\xAB d'\xC3\x89t\xC3\xA9", "Zo\xC3\xAB d'\xC3\x89t\xC3\xA9"},
@@ -368,6 +373,7 @@ std::vector<FolderName> folderNames() {
         {"Japanese letters", "\xE5\x86\x99\xE7\x9C\x9F", "\xE5\x86\x99\xE7\x9C\x9F"},
         {"quotes", "\"ours\" 'n'", "\"ours\" 'n'"},
         {"bytes that are not UTF-8", "Zo\xEB", "Zo\xEF\xBF\xBD"},
+        {"160 characters", longName, longName},
     };
 }
 
@@ -404,17 +410,20 @@ TEST_F(CanvasFiles, TheDesktopPictureNamesItsFolderAsWritten) {
 }
 
 // What became of a settings file that could not be read is told with the
-// file's path, in the alert and on standard error, as the folder is named.
+// file's path, in the alert and on standard error, as the folder is named;
+// the alert ends with the whole path, the name of the file kept aside too.
 TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
     enum class Found { DamagedKeptAside, DamagedInPlace, Unreadable };
     const struct {
         const char* name;
         Found found;
         const char* words;
+        const char* end;
     } kinds[] = {
-        {"damaged, kept aside", Found::DamagedKeptAside, "The damaged file is kept as "},
-        {"damaged, left in place", Found::DamagedInPlace, "to leave the damaged file "},
-        {"unreadable", Found::Unreadable, "and saves nothing, to leave "},
+        {"damaged, kept aside", Found::DamagedKeptAside, "The damaged file is kept as ", "."},
+        {"damaged, left in place", Found::DamagedInPlace, "to leave the damaged file ",
+         " as it is."},
+        {"unreadable", Found::Unreadable, "and saves nothing, to leave ", " as it is."},
     };
     for (const FolderName& f : folderNames()) {
         for (const auto& kind : kinds) {
@@ -439,9 +448,20 @@ TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
             preferencesName.clear();
             ASSERT_EQ(alerts.shown.size(), 1u);
             const std::string& text = alerts.shown[0].text;
-            const std::string shown =
-                base.path() + "/" + f.shown + "/pelmaroo/tallowick.Jigsaw.plist";
-            EXPECT_NE(text.find(kind.words + shown), std::string::npos) << text;
+            std::string shown = base.path() + "/" + f.shown + "/pelmaroo/tallowick.Jigsaw.plist";
+            if (kind.found == Found::DamagedKeptAside) {
+                std::string kept;
+                for (const auto& entry : fs::directory_iterator(config + "/pelmaroo"))
+                    if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+                        kept = entry.path().filename().string();
+                ASSERT_FALSE(kept.empty()) << "the damaged file is kept aside";
+                shown = base.path() + "/" + f.shown + "/pelmaroo/" + kept;
+            }
+            const std::string ending = kind.words + shown + kind.end;
+            EXPECT_TRUE(text.size() >= ending.size() &&
+                        text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
+                << "the alert does not end with " << ending << ":\n"
+                << text;
             EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
         }
     }
