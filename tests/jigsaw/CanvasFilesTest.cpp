@@ -7,6 +7,7 @@
 #include "CanvasFixture.h"
 
 #include "base/PlatformTestSupport.h"
+#include "jigsaw/Startup.h"
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/screens/CompletedDialog.h"
 #include "lang/Exception.h"
@@ -14,6 +15,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Preferences.h"
 #include "platform/Spawner.h"
+#include "platform/Windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +379,12 @@ std::vector<FolderName> folderNames() {
     };
 }
 
+// Every line the program wrote to standard error is UTF-8, whatever bytes
+// the paths it names hold.
+void expectUtf8(const std::string& told) {
+    EXPECT_EQ(platform::wellFormedUtf8(told), told) << "standard error is not UTF-8:\n" << told;
+}
+
 } // namespace
 
 // Where no desktop can be asked, the message says where the picture was
@@ -406,6 +414,7 @@ TEST_F(CanvasFiles, TheDesktopPictureNamesItsFolderAsWritten) {
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0].text, text);
         EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+        expectUtf8(told);
     }
 }
 
@@ -463,7 +472,35 @@ TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
                 << "the alert does not end with " << ending << ":\n"
                 << text;
             EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+            expectUtf8(told);
         }
+    }
+}
+
+// A second copy of the game started on the same settings ends at once, and
+// says on standard error where those settings are, as the folder is named.
+TEST_F(CanvasFiles, TheSecondCopyNamesTheSettingsFolderAsWritten) {
+    for (const FolderName& f : folderNames()) {
+        SCOPED_TRACE(f.name);
+        TempFolder base;
+        const std::string config = base / f.folder;
+        ASSERT_TRUE(fs::create_directories(config + "/pelmaroo"));
+        ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+        const platform::InstanceLock firstCopy(platform::Preferences::folder());
+        alerts.shown.clear();
+        int code = 0;
+        testing::internal::CaptureStderr();
+        jigsaw::MyFrame* frame = jigsaw::openGame(code);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].caption, "Pelmaroo is already running");
+        EXPECT_NE(told.find("Pelmaroo is already running with the settings in " + base.path() +
+                            "/" + f.shown + "/pelmaroo\n"),
+                  std::string::npos)
+            << told;
+        expectUtf8(told);
     }
 }
 
@@ -493,5 +530,6 @@ TEST_F(CanvasFiles, APuzzleThatCannotBeOpenedIsNamedAsWritten) {
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0].text, text);
         EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+        expectUtf8(told);
     }
 }
