@@ -12,6 +12,7 @@
 #include "platform/Shims.h"
 #include "platform/UserFolders.h"
 #include "platform/Window.h"
+#include "platform/Windows1252.h"
 #include "util/RectangleNM.h"
 
 #include <cstdio>
@@ -62,7 +63,7 @@ MyFrame* openGame(int& exitCode) {
         break;
     case platform::InstanceLock::Outcome::HeldElsewhere:
         std::fprintf(stderr, "Pelmaroo is already running with the settings in %s\n",
-                     platform::Preferences::folder().c_str());
+                     platform::wellFormedUtf8(platform::Preferences::folder()).c_str());
         MessageBox(nullptr,
                    "Only one copy of the game can run at a time: use the window that is open.",
                    "Pelmaroo is already running", 0);

@@ -7,6 +7,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Semaphore.h"
 #include "platform/Shims.h"
+#include "platform/Windows1252.h"
 
 #include <chrono>
 #include <cstdio>
@@ -81,11 +82,14 @@ void Thread::runTask(Thread* thread, uint32_t generation) {
     try {
         thread->run();
     } catch (Exception* e) {
-        String text = e->toString();
+        // Standard error is UTF-8: the program's words are converted, and a
+        // path the message names is kept as the file system names it.
+        const std::string text = e->text().utf8();
         std::fprintf(stderr, "Thread: uncaught exception: %s\n", text.c_str());
         e->release();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Thread: uncaught exception: %s\n", e.what());
+        std::fprintf(stderr, "Thread: uncaught exception: %s\n",
+                     platform::wellFormedUtf8(e.what()).c_str());
     } catch (...) {
         std::fprintf(stderr, "Thread: uncaught exception\n");
     }

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace platform {
@@ -107,20 +106,12 @@ std::atomic<AlertBackend*> gOverride{nullptr};
 std::atomic<int> gUp{0};
 std::atomic<uint32_t> gComingsAndGoings{0};
 
-// The text as the alert takes it: UTF-8, at most kAlertTextLimit
-// characters.
-std::string cut(const char* s, AlertEncoding encoding) {
+// The text as the alert takes it: UTF-8, whole. The alert window shortens
+// a text too long for the screen where it can best be spared.
+std::string utf8Of(const char* s, AlertEncoding encoding) {
     if (!s)
         return std::string();
-    if (encoding == AlertEncoding::Windows1252)
-        return windows1252ToUtf8(std::string_view(s, strnlen(s, kAlertTextLimit)));
-    const std::string text = wellFormedUtf8(s);
-    size_t end = 0;
-    for (size_t characters = 0; end < text.size() && characters < kAlertTextLimit; ++characters)
-        do
-            ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
-    return text.substr(0, end);
+    return encoding == AlertEncoding::Windows1252 ? windows1252ToUtf8(s) : wellFormedUtf8(s);
 }
 
 } // namespace
@@ -136,7 +127,7 @@ AlertButton ScriptedAlertBackend::show(const AlertRequest& request) {
 
 AlertButton Alert::show(const char* caption, const char* text, AlertButtons buttons,
                         AlertEncoding encoding) {
-    AlertRequest request{cut(caption, encoding), cut(text, encoding), buttons};
+    AlertRequest request{utf8Of(caption, encoding), utf8Of(text, encoding), buttons};
     AlertBackend* backend = gOverride.load(std::memory_order_acquire);
     // The count goes up before and down after the change is counted, so
     // that a reader who finds no alert up also finds the change.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -26,15 +25,12 @@ enum class AlertButton { Default = 1, Cancel = 2 };
 enum class AlertEncoding { Windows1252, Utf8 };
 
 // An alert as it is shown: the caption is the bold message, the text the
-// explanation. Both are UTF-8, already cut to kAlertTextLimit characters.
+// explanation. Both are well-formed UTF-8, and whole.
 struct AlertRequest {
     std::string caption;
     std::string text;
     AlertButtons buttons = AlertButtons::Ok;
 };
-
-// Alerts show at most this many characters of caption and of text.
-inline constexpr std::size_t kAlertTextLimit = 255;
 
 // A way of showing alerts. show runs on the main task only and blocks until
 // the player answers.
@@ -61,8 +57,8 @@ public:
 // alert that no window can show is answered the headless way too.
 class Alert {
 public:
-    // Main task only. Cuts caption and text to kAlertTextLimit characters;
-    // bytes of a UTF-8 text that are not UTF-8 show as U+FFFD.
+    // Main task only. Caption and text reach the backend whole; bytes of a
+    // UTF-8 text that are not UTF-8 show as U+FFFD.
     static AlertButton show(const char* caption, const char* text, AlertButtons buttons,
                             AlertEncoding encoding = AlertEncoding::Windows1252);
 

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -144,6 +146,62 @@ int32_t widestParagraph(const FontFace& face, std::u32string_view text) {
     return widest;
 }
 
+// What stands where a text too long for the screen was shortened.
+constexpr char32_t kShortened = U'\u2026';
+
+// The text with count characters taken from the middle of its part [from,
+// from + length), the mark in their place.
+std::u32string withoutMiddle(std::u32string_view text, size_t from, size_t length, size_t count) {
+    const size_t cut = from + (length - count) / 2;
+    std::u32string out(text.substr(0, cut));
+    out += kShortened;
+    out += text.substr(cut + count);
+    return out;
+}
+
+// The text shortened as little as fits allows, in the middle of its part
+// [from, from + length); nothing where even that whole part taken away is
+// not enough. The count is searched for by halves, taking more away leaving
+// the text no taller as a rule; whatever is answered fits.
+std::optional<std::u32string> shortenedIn(std::u32string_view text, size_t from, size_t length,
+                                          const std::function<bool(std::u32string_view)>& fits) {
+    if (length == 0 || !fits(withoutMiddle(text, from, length, length))) return std::nullopt;
+    size_t tooFew = 0;
+    size_t enough = length;
+    while (enough - tooFew > 1) {
+        const size_t count = tooFew + (enough - tooFew) / 2;
+        if (fits(withoutMiddle(text, from, length, count)))
+            enough = count;
+        else
+            tooFew = count;
+    }
+    return withoutMiddle(text, from, length, enough);
+}
+
+// A text that fits is left whole. One too long for the screen (a path of
+// thousands of characters) is shortened where it is least needed, in the
+// middle of its path: the path's first folder, which says where it lies,
+// and its last part, the name of the file the player looks for, stay. A
+// path may hold spaces, so it is taken to run from the text's first slash
+// to its last. Where that is not enough, or there is no path, the text is
+// shortened in its own middle.
+std::u32string shortenedToFit(std::u32string_view text,
+                              const std::function<bool(std::u32string_view)>& fits) {
+    if (fits(text)) return std::u32string(text);
+    const size_t first = text.find(U'/');
+    const size_t afterFirstFolder =
+        first == std::u32string_view::npos ? first : text.find(U'/', first + 1);
+    const size_t last = text.rfind(U'/');
+    if (afterFirstFolder != std::u32string_view::npos && last > afterFirstFolder + 1) {
+        if (std::optional<std::u32string> shorter =
+                shortenedIn(text, afterFirstFolder + 1, last - afterFirstFolder - 1, fits))
+            return *shorter;
+    }
+    if (std::optional<std::u32string> shorter = shortenedIn(text, 0, text.size(), fits))
+        return *shorter;
+    return std::u32string(1, kShortened);
+}
+
 void setPixel(const PixelBuffer& buffer, int32_t x, int32_t y, uint32_t argb) {
     if (x >= 0 && y >= 0 && x < buffer.width && y < buffer.height) buffer.row(y)[x] = argb;
 }
@@ -173,6 +231,16 @@ Box AlertWindow::buttonBounds(AlertButton answer) const {
         if (b.answer == answer) return b.bounds;
     }
     return Box{0, 0, 0, 0};
+}
+
+std::vector<std::string> AlertWindow::lines() const {
+    std::vector<std::string> out;
+    for (const Line& line : m_lines) {
+        std::string& utf8 = out.emplace_back();
+        for (char32_t c : line.characters)
+            appendUtf8(utf8, c);
+    }
+    return out;
 }
 
 AlertWindow::AlertWindow(const AlertRequest& request) {
@@ -241,8 +309,8 @@ void AlertWindow::layOut(const AlertRequest& request) {
     }
 
     // The texts are UTF-8; they are laid out and drawn by characters.
-    const std::u32string caption = utf8ToCodePoints(request.caption);
-    const std::u32string text = utf8ToCodePoints(request.text);
+    std::u32string caption = utf8ToCodePoints(request.caption);
+    std::u32string text = utf8ToCodePoints(request.text);
     const int32_t natural =
         std::max(widestParagraph(captionFace, caption), widestParagraph(textFace, text));
     // However small the screen, the alert fits on it: the lines are only
@@ -253,16 +321,35 @@ void AlertWindow::layOut(const AlertRequest& request) {
         std::min(std::clamp(natural, kMinTextWidth, kMaxTextWidth), room), buttonsWidth);
     m_width = textWidth + 2 * kMargin;
 
-    int32_t y = kMargin;
-    const auto addLines = [&](const FontFace& face, std::u32string_view characters) {
-        for (std::u32string& line : wrap(face, characters, textWidth)) {
-            m_lines.push_back(Line{std::move(line), &face, y + face.ascent()});
-            y += lineHeight(face);
-        }
+    // Lays out the lines of caption and text; answers where they end.
+    const auto layLines = [&](std::u32string_view captionNow, std::u32string_view textNow) {
+        m_lines.clear();
+        int32_t y = kMargin;
+        const auto addLines = [&](const FontFace& face, std::u32string_view characters) {
+            for (std::u32string& line : wrap(face, characters, textWidth)) {
+                m_lines.push_back(Line{std::move(line), &face, y + face.ascent()});
+                y += lineHeight(face);
+            }
+        };
+        addLines(captionFace, captionNow);
+        if (!captionNow.empty() && !textNow.empty()) y += kCaptionGap;
+        addLines(textFace, textNow);
+        return y;
     };
-    addLines(captionFace, caption);
-    if (!caption.empty() && !text.empty()) y += kCaptionGap;
-    addLines(textFace, text);
+    const auto heightWith = [&](std::u32string_view captionNow, std::u32string_view textNow) {
+        const int32_t linesEnd = layLines(captionNow, textNow);
+        return linesEnd + (m_lines.empty() ? 0 : kButtonGap) + buttonHeight + kMargin;
+    };
+    // Nor is the alert taller than the screen, less a margin as wide as its
+    // own for the frame a window manager gives it: the text, and should that
+    // not be enough the caption too, is shortened to fit.
+    const int32_t roomHeight = usable.bottom - usable.top - 2 * kMargin;
+    text = shortenedToFit(
+        text, [&](std::u32string_view t) { return heightWith(caption, t) <= roomHeight; });
+    caption = shortenedToFit(
+        caption, [&](std::u32string_view c) { return heightWith(c, text) <= roomHeight; });
+
+    int32_t y = layLines(caption, text);
     m_textBounds =
         m_lines.empty() ? Box{0, 0, 0, 0} : Box{kMargin, kMargin, kMargin + textWidth, y};
     if (!m_lines.empty()) y += kButtonGap;

@@ -19,9 +19,11 @@ namespace platform {
 class FontFace;
 
 // The alert the program draws itself: a small window centred on the
-// screen, never wider than it, with the caption in bold, the text wrapped
-// below it (a long path broken where it must) and the buttons at the bottom
-// right, the default one rightmost and marked. Return answers the default
+// screen, never wider nor taller than it, with the caption in bold, the
+// text wrapped below it (a long path broken where it must; a text too long
+// for the screen shortened in the middle of its path, an ellipsis in place
+// of what is left out) and the buttons at the bottom right, the default one
+// rightmost and marked. Return answers the default
 // button and Escape the cancel button (the only button when there is no
 // other); a click answers the button clicked; closing the window answers as
 // Escape does. A quit that the desktop asks of the program (a signal, the
@@ -67,6 +69,8 @@ public:
     int32_t height() const { return m_height; }
     // The caption's and the text's lines together.
     Box textBounds() const { return m_textBounds; }
+    // Those lines as drawn, in UTF-8, the caption's first.
+    std::vector<std::string> lines() const;
     // The button that gives answer; empty when the alert has none.
     Box buttonBounds(AlertButton answer) const;
     // The pixels as drawn (0xAARRGGBB), before they go to the screen.

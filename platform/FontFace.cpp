@@ -420,7 +420,8 @@ const FontFace* FontFace::openLocked(const std::string& path, int index, int siz
     FT_Face face = nullptr;
     if (!RegularFile(path, kMaxFileBytes).isOpen() ||
         FT_New_Face(lib.ft, path.c_str(), index, &face) != 0 || !face) {
-        std::fprintf(stderr, "pelmaroo: cannot open the font file %s\n", path.c_str());
+        std::fprintf(stderr, "pelmaroo: cannot open the font file %s\n",
+                     wellFormedUtf8(path).c_str());
         return nullptr;
     }
     bool sized = false;
@@ -436,7 +437,8 @@ const FontFace* FontFace::openLocked(const std::string& path, int index, int siz
         sized = FT_Select_Size(face, best) == 0;
     }
     if (!sized) {
-        std::fprintf(stderr, "pelmaroo: the font file %s has no size %d\n", path.c_str(), size);
+        std::fprintf(stderr, "pelmaroo: the font file %s has no size %d\n",
+                     wellFormedUtf8(path).c_str(), size);
         FT_Done_Face(face);
         return nullptr;
     }

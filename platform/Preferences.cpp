@@ -333,7 +333,7 @@ std::shared_ptr<Preferences> Preferences::openInFolder(const std::string& folder
             std::fprintf(stderr,
                          "pelmaroo: cannot lock the settings folder (%s); the preferences file "
                          "%s is read but not written in this run\n",
-                         why.c_str(), path.c_str());
+                         wellFormedUtf8(why).c_str(), wellFormedUtf8(path).c_str());
             store->load(Lock::NotHeld);
             store->m_mustNotWrite = true;
             if (store->m_found == Found::Usable) {
@@ -368,7 +368,7 @@ void Preferences::load(Lock lock) {
         std::fprintf(stderr,
                      "pelmaroo: cannot read the preferences file %s (%s); its settings are not "
                      "used, and it is left as it is\n",
-                     m_path.c_str(), file.reason().c_str());
+                     wellFormedUtf8(m_path).c_str(), file.reason().c_str());
         m_mustNotWrite = true;
         m_found = Found::Unreadable;
         m_foundDetail = file.reason();
@@ -385,14 +385,15 @@ void Preferences::load(Lock lock) {
         std::fprintf(stderr,
                      "pelmaroo: the preferences file %s cannot be parsed (%s); it is kept as %s "
                      "and the settings start empty\n",
-                     m_path.c_str(), problem.c_str(), aside->c_str());
+                     wellFormedUtf8(m_path).c_str(), problem.c_str(),
+                     wellFormedUtf8(*aside).c_str());
         m_found = Found::DamagedKeptAside;
         m_foundDetail = *aside;
     } else {
         std::fprintf(stderr,
                      "pelmaroo: the preferences file %s cannot be parsed (%s) nor be moved aside "
                      "(%s); the settings start empty and are not saved\n",
-                     m_path.c_str(), problem.c_str(),
+                     wellFormedUtf8(m_path).c_str(), problem.c_str(),
                      lock == Lock::Held ? std::strerror(errno)
                                         : "the settings folder is not locked");
         m_mustNotWrite = true;
@@ -585,8 +586,8 @@ bool Preferences::synchronize() {
         makeFolders(folder) && writeFileAtomically(m_path, text.data(), text.size());
     if (!written) {
         const int error = errno;
-        std::fprintf(stderr, "pelmaroo: cannot save the preferences file %s (%s)\n", m_path.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "pelmaroo: cannot save the preferences file %s (%s)\n",
+                     wellFormedUtf8(m_path).c_str(), std::strerror(error));
         std::lock_guard<std::mutex> lock(m_mutex);
         m_dirty = true;
     }

@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/ResourceForkFormat.h"
 #include "platform/ResourcesPath.h"
+#include "platform/Windows1252.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ using namespace rsrc;
 namespace {
 void complain(const std::string& what, const std::string& problem) {
     std::fprintf(stderr, "Pelmaroo: resource file %s: %s; its resources are not used\n",
-                 what.c_str(), problem.c_str());
+                 wellFormedUtf8(what).c_str(), problem.c_str());
 }
 
 struct Application {

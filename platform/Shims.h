@@ -48,8 +48,8 @@ inline constexpr int kMessageBoxYes = 6;
 // Shows a modal alert on the main task, from any thread, and answers the
 // button pressed: 1 for the default button (6 with type 4, "Yes"), and for
 // "Quit" with type 7; 2 for the cancel button ("No" with type 4). The
-// caption is the alert's bold message and the text its explanation; each is
-// cut at 255 bytes. The window is not used.
+// caption is the alert's bold message and the text its explanation, both
+// shown whole. The window is not used.
 int MessageBox(void* window, const char* text, const char* caption, unsigned long type);
 int MessageBox(void* window, const lang::String& text, const char* caption, unsigned long type);
 

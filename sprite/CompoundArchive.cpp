@@ -4,6 +4,7 @@
 #include "io/FileInputStream.h"
 #include "lang/Exception.h"
 #include "lang/TRelease.h"
+#include "platform/Windows1252.h"
 #include "util/Vector.h"
 #include "window/Image.h"
 
@@ -52,8 +53,8 @@ void readEntries(const lang::String& path, io::InputStream& in, util::Vector& ou
             std::fprintf(stderr,
                          "Pelmaroo: compound archive %s: its pictures would take more than "
                          "%lld MB; entry %d and those after it are not loaded\n",
-                         path.c_str(), static_cast<long long>(kCompoundMaxPixels * 4 >> 20),
-                         i + 1);
+                         platform::wellFormedUtf8(path.c_str()).c_str(),
+                         static_cast<long long>(kCompoundMaxPixels * 4 >> 20), i + 1);
             return;
         }
         out.addElement(image);

@@ -14,6 +14,7 @@
 #include "platform/Shims.h"
 #include "platform/Window.h"
 #include "platform/WindowEvent.h"
+#include "platform/Windows1252.h"
 #include "sprite/CompoundArchive.h"
 #include "sprite/GameCanvas.h"
 #include "sprite/User.h"
@@ -276,8 +277,9 @@ window::Image* LoaderFrame::loadNamedImage(const lang::String& name) {
     if (name.startsWith("+")) return new window::Image(name);
     lang::String path;
     if (!mediaPath(name, path)) {
-        std::fprintf(stderr, "Pelmaroo: refused the media name \"%s\": it leaves the game's folder\n",
-                     name.c_str());
+        std::fprintf(stderr,
+                     "Pelmaroo: refused the media name \"%s\": it leaves the game's folder\n",
+                     platform::windows1252ToUtf8(name.c_str()).c_str());
         return new window::Image(0, 0, 1, false);
     }
     return new window::Image(path);
@@ -307,8 +309,9 @@ void LoaderFrame::loadImages(const lang::String& name, util::Vector& out) {
 void LoaderFrame::loadCompound(const lang::String& name, util::Vector& out) {
     lang::String path;
     if (!mediaPath(name, path)) {
-        std::fprintf(stderr, "Pelmaroo: refused the archive name \"%s\": it leaves the game's folder\n",
-                     name.c_str());
+        std::fprintf(stderr,
+                     "Pelmaroo: refused the archive name \"%s\": it leaves the game's folder\n",
+                     platform::windows1252ToUtf8(name.c_str()).c_str());
         return;
     }
     sprite::loadCompound(path, out, m_stopped);
@@ -327,8 +330,9 @@ window::AudioClip* LoaderFrame::loadAudio(const lang::String& name, bool asSampl
         if (mediaPath(name, path))
             clip->load(path, kind);
         else
-            std::fprintf(stderr, "Pelmaroo: refused the sound name \"%s\": it leaves the game's folder\n",
-                         name.c_str());
+            std::fprintf(stderr,
+                         "Pelmaroo: refused the sound name \"%s\": it leaves the game's folder\n",
+                         platform::windows1252ToUtf8(name.c_str()).c_str());
     }
     return clip;
 }

@@ -266,8 +266,7 @@ void Image::createImage(const lang::String& name) {
     } catch (lang::Exception* e) {
         // A picture that cannot be read stays empty, so that the rest of the
         // game's media still loads.
-        OutputDebugString(e->message());
-        OutputDebugString("\n");
+        OutputDebugString((e->text().utf8() + "\n").c_str());
         e->release();
         std::free(bytes);
         return;

@@ -69,20 +69,22 @@ TEST_F(AlertTest, MessageBoxAnswersByTypeAndButton) {
     }
 }
 
-TEST_F(AlertTest, CaptionAndTextAreCutAt255Bytes) {
+// Nothing of a long caption or text is lost on the way: the end of a long
+// path is where the name the player needs stands.
+TEST_F(AlertTest, CaptionAndTextReachTheBackendWhole) {
     const std::string longCaption(300, 'c');
     const std::string longText = std::string(255, 't') + "\xE9tail";
     EXPECT_EQ(MessageBox(nullptr, lang::String(longText.c_str()), longCaption.c_str(), 0), 1);
     EXPECT_EQ(MessageBox(nullptr, "", nullptr, 0), 1);
     ASSERT_EQ(m_backend.shown.size(), 2u);
-    EXPECT_EQ(m_backend.shown[0].caption, std::string(255, 'c'));
-    EXPECT_EQ(m_backend.shown[0].text, std::string(255, 't'));
+    EXPECT_EQ(m_backend.shown[0].caption, longCaption);
+    EXPECT_EQ(m_backend.shown[0].text, std::string(255, 't') + "\xC3\xA9tail");
     EXPECT_EQ(m_backend.shown[1].caption, "");
 }
 
 // The alert takes UTF-8: the program's own bytes are converted, a text of
-// UTF-8 (one that names a path) is kept, bytes in it that are not UTF-8
-// show as U+FFFD, and the cut never splits a character.
+// UTF-8 (one that names a path) is kept whatever its length, and bytes in
+// it that are not UTF-8 show as U+FFFD.
 TEST_F(AlertTest, TextsReachTheAlertAsUtf8) {
     const std::string japanese = "\xE5\x86\x99\xE7\x9C\x9F"; // two letters
     const struct {
@@ -102,8 +104,8 @@ TEST_F(AlertTest, TextsReachTheAlertAsUtf8) {
              japanese},
         {"UTF-8 with bytes that are not", "Zo\xEB \xE5\x86", kMessageBoxUtf8 | 1,
          "Zo\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"UTF-8 cut at 255 characters", std::string(254, 'x') + japanese, kMessageBoxUtf8,
-         std::string(254, 'x') + japanese.substr(0, 3)},
+        {"UTF-8 past 255 characters", std::string(254, 'x') + japanese, kMessageBoxUtf8,
+         std::string(254, 'x') + japanese},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

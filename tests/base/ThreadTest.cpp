@@ -4,11 +4,13 @@
 #include "lang/Runnable.h"
 #include "lang/String.h"
 #include "lang/TRelease.h"
+#include "platform/Windows1252.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -57,7 +59,7 @@ public:
 // A thread subclass with a body of its own, as the canvas's threads are.
 class Body : public lang::Thread {
 public:
-    enum class Ends { Normally, WithException, WithOther };
+    enum class Ends { Normally, WithException, WithPath, WithStdException, WithOther };
     explicit Body(Ends ends) : m_ends(ends) {}
     void run() override {
         ++runs;
@@ -65,6 +67,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (m_ends == Ends::WithException)
             throw new lang::Exception("Index out of range");
+        // The program's words are Windows-1252; the path is the file
+        // system's, with a byte that is not UTF-8.
+        if (m_ends == Ends::WithPath)
+            throw new lang::Exception("Caf\xE9 cannot read ", lang::String("/tmp/Zo\xEB"), ".");
+        if (m_ends == Ends::WithStdException) throw std::runtime_error("/tmp/Zo\xEB");
         if (m_ends == Ends::WithOther)
             throw 42;
     }
@@ -177,12 +184,18 @@ TEST(Thread, TypeTestAcceptsThreadRunnableAndObject) {
     thread->release();
 }
 
+// The report on standard error is UTF-8, as every line there is.
 TEST(Thread, AnExceptionLeavingRunIsReportedAndTheThreadEnds) {
     struct Case {
         Body::Ends ends;
         const char* expected;
     };
-    for (const Case& c : {Case{Body::Ends::WithException, "Index out of range"}, Case{Body::Ends::WithOther, "Thread"}}) {
+    for (const Case& c :
+         {Case{Body::Ends::WithException, "Index out of range"},
+          Case{Body::Ends::WithPath,
+               "uncaught exception: Caf\xC3\xA9 cannot read /tmp/Zo\xEF\xBF\xBD.\n"},
+          Case{Body::Ends::WithStdException, "uncaught exception: /tmp/Zo\xEF\xBF\xBD\n"},
+          Case{Body::Ends::WithOther, "Thread"}}) {
         SCOPED_TRACE(c.expected);
         auto* body = new Body(c.ends);
         body->open = true;
@@ -193,6 +206,7 @@ TEST(Thread, AnExceptionLeavingRunIsReportedAndTheThreadEnds) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended);
         EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+        EXPECT_EQ(platform::wellFormedUtf8(err), err);
         body->release();
     }
 }

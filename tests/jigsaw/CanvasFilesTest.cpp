@@ -7,6 +7,7 @@
 #include "CanvasFixture.h"
 
 #include "base/PlatformTestSupport.h"
+#include "jigsaw/Startup.h"
 #include "jigsaw/jighandler/JigInfo.h"
 #include "jigsaw/screens/CompletedDialog.h"
 #include "lang/Exception.h"
@@ -14,6 +15,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Preferences.h"
 #include "platform/Spawner.h"
+#include "platform/Windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -349,7 +351,8 @@ TEST_F(CanvasFiles, TheDesktopPictureLeavesNoTemporaryCopyBehind) {
 namespace {
 
 // Folder names as people give them, and how a message shows each: as it
-// is, but for bytes that are not UTF-8, which show as U+FFFD.
+// is, but for bytes that are not UTF-8, which show as U+FFFD. A long one
+// makes a path longer than the old 255 characters of an alert.
 struct FolderName {
     const char* name;
     std::string folder;
@@ -357,6 +360,10 @@ struct FolderName {
 };
 
 std::vector<FolderName> folderNames() {
+    std::string longName = "Holiday photo";
+    for (int i = 0; i < 14; ++i)
+        longName += " of summer";
+    longName += " (2026)";
     return {
         {"ASCII", "Photos", "Photos"},
         {"Latin-1 letters", "Zo\xC3\xAB d'\xC3\x89t\xC3\xA9", "Zo\xC3\xAB d'\xC3\x89t\xC3\xA9"},
@@ -368,7 +375,14 @@ std::vector<FolderName> folderNames() {
         {"Japanese letters", "\xE5\x86\x99\xE7\x9C\x9F", "\xE5\x86\x99\xE7\x9C\x9F"},
         {"quotes", "\"ours\" 'n'", "\"ours\" 'n'"},
         {"bytes that are not UTF-8", "Zo\xEB", "Zo\xEF\xBF\xBD"},
+        {"160 characters", longName, longName},
     };
+}
+
+// Every line the program wrote to standard error is UTF-8, whatever bytes
+// the paths it names hold.
+void expectUtf8(const std::string& told) {
+    EXPECT_EQ(platform::wellFormedUtf8(told), told) << "standard error is not UTF-8:\n" << told;
 }
 
 } // namespace
@@ -400,21 +414,25 @@ TEST_F(CanvasFiles, TheDesktopPictureNamesItsFolderAsWritten) {
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0].text, text);
         EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+        expectUtf8(told);
     }
 }
 
 // What became of a settings file that could not be read is told with the
-// file's path, in the alert and on standard error, as the folder is named.
+// file's path, in the alert and on standard error, as the folder is named;
+// the alert ends with the whole path, the name of the file kept aside too.
 TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
     enum class Found { DamagedKeptAside, DamagedInPlace, Unreadable };
     const struct {
         const char* name;
         Found found;
         const char* words;
+        const char* end;
     } kinds[] = {
-        {"damaged, kept aside", Found::DamagedKeptAside, "The damaged file is kept as "},
-        {"damaged, left in place", Found::DamagedInPlace, "to leave the damaged file "},
-        {"unreadable", Found::Unreadable, "and saves nothing, to leave "},
+        {"damaged, kept aside", Found::DamagedKeptAside, "The damaged file is kept as ", "."},
+        {"damaged, left in place", Found::DamagedInPlace, "to leave the damaged file ",
+         " as it is."},
+        {"unreadable", Found::Unreadable, "and saves nothing, to leave ", " as it is."},
     };
     for (const FolderName& f : folderNames()) {
         for (const auto& kind : kinds) {
@@ -439,11 +457,50 @@ TEST_F(CanvasFiles, TheSettingsMessagesNameTheirFolderAsWritten) {
             preferencesName.clear();
             ASSERT_EQ(alerts.shown.size(), 1u);
             const std::string& text = alerts.shown[0].text;
-            const std::string shown =
-                base.path() + "/" + f.shown + "/pelmaroo/tallowick.Jigsaw.plist";
-            EXPECT_NE(text.find(kind.words + shown), std::string::npos) << text;
+            std::string shown = base.path() + "/" + f.shown + "/pelmaroo/tallowick.Jigsaw.plist";
+            if (kind.found == Found::DamagedKeptAside) {
+                std::string kept;
+                for (const auto& entry : fs::directory_iterator(config + "/pelmaroo"))
+                    if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+                        kept = entry.path().filename().string();
+                ASSERT_FALSE(kept.empty()) << "the damaged file is kept aside";
+                shown = base.path() + "/" + f.shown + "/pelmaroo/" + kept;
+            }
+            const std::string ending = kind.words + shown + kind.end;
+            EXPECT_TRUE(text.size() >= ending.size() &&
+                        text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
+                << "the alert does not end with " << ending << ":\n"
+                << text;
             EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+            expectUtf8(told);
         }
+    }
+}
+
+// A second copy of the game started on the same settings ends at once, and
+// says on standard error where those settings are, as the folder is named.
+TEST_F(CanvasFiles, TheSecondCopyNamesTheSettingsFolderAsWritten) {
+    for (const FolderName& f : folderNames()) {
+        SCOPED_TRACE(f.name);
+        TempFolder base;
+        const std::string config = base / f.folder;
+        ASSERT_TRUE(fs::create_directories(config + "/pelmaroo"));
+        ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+        const platform::InstanceLock firstCopy(platform::Preferences::folder());
+        alerts.shown.clear();
+        int code = 0;
+        testing::internal::CaptureStderr();
+        jigsaw::MyFrame* frame = jigsaw::openGame(code);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].caption, "Pelmaroo is already running");
+        EXPECT_NE(told.find("Pelmaroo is already running with the settings in " + base.path() +
+                            "/" + f.shown + "/pelmaroo\n"),
+                  std::string::npos)
+            << told;
+        expectUtf8(told);
     }
 }
 
@@ -473,5 +530,6 @@ TEST_F(CanvasFiles, APuzzleThatCannotBeOpenedIsNamedAsWritten) {
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0].text, text);
         EXPECT_NE(told.find(text + "\n"), std::string::npos) << told;
+        expectUtf8(told);
     }
 }

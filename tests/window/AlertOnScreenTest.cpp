@@ -133,8 +133,8 @@ TEST(AlertOnScreen, AnAlertTheDesktopCannotShowIsShownByTheProgram) {
 namespace {
 
 // The words of every alert the game shows, as long as they get: a kept-aside
-// settings file deep in a long home folder, the desktop picture's place,
-// the data file's missing path.
+// settings file deep in a long home folder, or in a path of thousands of
+// bytes, the desktop picture's place, the data file's missing path.
 struct GameAlert {
     const char* name;
     std::string caption;
@@ -144,11 +144,19 @@ struct GameAlert {
 
 std::vector<GameAlert> gameAlerts() {
     const std::string home = "/home/margaretha-vandenberghe-lindqvist/.config";
+    std::string deep = "/home/margaretha-vandenberghe-lindqvist";
+    for (int i = 0; deep.size() < 3700; ++i)
+        deep += "/Pictures from the attic, box " + std::to_string(i);
     return {
         {"damaged settings", "Pelmaroo",
          "Your saved settings and puzzles could not be read, so the game starts with its "
          "default settings. The damaged file is kept as " +
              home + "/pelmaroo/tallowick.Jigsaw.plist.corrupt-2026-12-15T19-45-40.plist.",
+         0},
+        {"damaged settings in a deep folder", "Pelmaroo",
+         "Your saved settings and puzzles could not be read, so the game starts with its "
+         "default settings. The damaged file is kept as " +
+             deep + "/.config/pelmaroo/tallowick.Jigsaw.plist.corrupt-2026-12-15T19-45-40.plist.",
          0},
         {"settings left in place", "Pelmaroo",
          "Your saved settings and puzzles could not be read (Permission denied), so the game "
@@ -160,8 +168,7 @@ std::vector<GameAlert> gameAlerts() {
          "saved puzzles: this run saves nothing.",
          0},
         {"second copy", "Pelmaroo is already running",
-         "Only one copy of the game can run at a time: use the window that is open.",
-         0},
+         "Only one copy of the game can run at a time: use the window that is open.", 0},
         {"quit question", "Quit without saving the puzzle?",
          "The puzzle could not be saved: the preferences file could not be written. If you "
          "quit now, the puzzle on the table is lost.",
@@ -176,15 +183,14 @@ std::vector<GameAlert> gameAlerts() {
          "https://github.com/pelmaroo/pelmaroo#adding-a-puzzle-of-your-own.",
          0},
         {"data file", "Tallowick Error",
-         "Error Opening /usr/local/share/games/pelmaroo/Resources/Pelmaroo.rsrc#datfile",
-         0},
+         "Error Opening /usr/local/share/games/pelmaroo/Resources/Pelmaroo.rsrc#datfile", 0},
         {"no puzzles", "Pelmaroo", "No puzzles installed", 0},
         {"cannot start", "Pelmaroo cannot start",
          "The game's resources folder is missing. Set PELMAROO_RESOURCES to the folder that "
          "holds Pelmaroo.rsrc, or run the game from its build folder.",
          0},
-        {"no window", "Pelmaroo cannot start",
-         "No window could be opened: is a display available?", 0},
+        {"no window", "Pelmaroo cannot start", "No window could be opened: is a display available?",
+         0},
     };
 }
 

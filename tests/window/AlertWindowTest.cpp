@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,14 +167,17 @@ SDL_Event closeBox(const AlertWindow& alert) {
 // Shows the alert with a watcher that runs look once the alert is on
 // screen, then pushes the events that act chooses. Should the alert not
 // answer them within a minute, it is closed from outside and timedOut says
-// so, so that a fault fails the test instead of hanging it.
+// so, so that a fault fails the test instead of hanging it. The alert is
+// shown by show: the window's own, or the program's way to it.
 struct Shown {
     AlertButton answer = AlertButton::Default;
     bool watched = false;
     bool timedOut = false;
 };
+using ShowAlert = std::function<std::optional<AlertButton>(const AlertRequest&)>;
 Shown showAlert(const AlertRequest& request, const std::function<void(const AlertWindow&)>& look,
-                const std::function<std::vector<SDL_Event>(const AlertWindow&)>& act) {
+                const std::function<std::vector<SDL_Event>(const AlertWindow&)>& act,
+                const ShowAlert& show = AlertWindow::show) {
     Shown shown;
     std::mutex mutex;
     std::condition_variable answered;
@@ -197,7 +201,7 @@ Shown showAlert(const AlertRequest& request, const std::function<void(const Aler
             SDL_PushEvent(&e);
         });
     });
-    const std::optional<AlertButton> answer = AlertWindow::show(request);
+    const std::optional<AlertButton> answer = show(request);
     AlertWindow::setWatcher(nullptr);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -310,6 +314,98 @@ TEST_F(AlertWindowTest, IsOnScreenCentredAndReadable) {
         EXPECT_TRUE(shown.watched);
         EXPECT_FALSE(shown.timedOut);
         EXPECT_EQ(shown.answer, AlertButton::Default);
+    }
+}
+
+// What the program asks an alert to say it says whole, its caption too,
+// which is also the window's title; only a text too long for the screen
+// is shortened, in the middle of its path, with an ellipsis where the
+// characters left out were: the path's start and its end, the file's name
+// the player looks for, stay, and the alert fits the screen.
+TEST_F(AlertWindowTest, SaysTheWholeTextAndShortensOnlyWhatTheScreenCannotHold) {
+    const std::string words = "Your saved settings and puzzles could not be read, so the game "
+                              "starts with its default settings. The damaged file is kept as ";
+    const std::string fileName = "/tallowick.Jigsaw.plist.corrupt-2026-12-15T19-45-40.plist.";
+    std::string longPath = "/home";
+    for (int i = 0; longPath.size() < 4000 - fileName.size(); ++i)
+        longPath += "/folder " + std::to_string(i) + " of the pictures from the attic";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    struct Case {
+        const char* name;
+        AlertRequest request;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"a message of 300 characters",
+         {"Pelmaroo",
+          words +
+              "/home/margaretha-vandenberghe-lindqvist/Shared with the whole family/Settings kept "
+              "from the old computer/.config/pelmaroo" +
+              fileName,
+          AlertButtons::Ok},
+         false},
+        {"a caption of 300 characters",
+         {"The puzzle " + std::string(280, 'W') + " is saved", "Quit anyway?", AlertButtons::Ok},
+         false},
+        {"a path of 4,000 characters",
+         {"Pelmaroo", words + longPath + fileName, AlertButtons::Ok},
+         true},
+    };
+    // Through the program's way to the alert, as every alert of the game.
+    const ShowAlert throughTheProgram = [](const AlertRequest& r) {
+        return std::optional<AlertButton>(platform::Alert::show(
+            r.caption.c_str(), r.text.c_str(), r.buttons, platform::AlertEncoding::Utf8));
+    };
+    // Lines are broken at spaces, which they leave out, or inside a word.
+    const auto withoutSpaces = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+        return s;
+    };
+    const Box usable = platform::Window::usableScreenBounds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(std::max(c.request.caption.size(), c.request.text.size()), 300u);
+        const Shown shown = showAlert(
+            c.request,
+            [&](const AlertWindow& alert) {
+                SDL_Window* sdl = SDL_GetWindowFromID(alert.sdlId());
+                ASSERT_NE(sdl, nullptr);
+                EXPECT_EQ(SDL_GetWindowTitle(sdl), c.request.caption);
+                int x = 0;
+                int y = 0;
+                SDL_GetWindowPosition(sdl, &x, &y);
+                EXPECT_GE(y, usable.top);
+                EXPECT_LE(y + alert.height(), usable.bottom);
+                EXPECT_GE(x, usable.left);
+                EXPECT_LE(x + alert.width(), usable.right);
+                std::string drawn;
+                for (const std::string& line : alert.lines())
+                    drawn += line;
+                drawn = withoutSpaces(drawn);
+                const std::string asked = withoutSpaces(c.request.caption + c.request.text);
+                if (!c.shortened) {
+                    EXPECT_EQ(drawn, asked);
+                    return;
+                }
+                EXPECT_LT(drawn.size(), asked.size());
+                const std::string start = withoutSpaces(c.request.caption + words) + "/home/";
+                EXPECT_EQ(drawn.substr(0, start.size()), start) << drawn;
+                const size_t mark = drawn.find(ellipsis);
+                ASSERT_NE(mark, std::string::npos) << drawn;
+                const std::string end = drawn.substr(mark + ellipsis.size());
+                ASSERT_GE(end.size(), fileName.size()) << drawn;
+                EXPECT_EQ(end.substr(end.size() - fileName.size()), fileName) << drawn;
+                // What stands either side of the mark is the path's, as it
+                // was asked.
+                EXPECT_NE(asked.find(drawn.substr(0, mark)), std::string::npos);
+                EXPECT_NE(asked.find(end), std::string::npos);
+            },
+            [](const AlertWindow& alert) {
+                return std::vector<SDL_Event>{key(alert, SDLK_RETURN)};
+            },
+            throughTheProgram);
+        EXPECT_TRUE(shown.watched);
+        EXPECT_FALSE(shown.timedOut);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "window/decoders/ReaderMessages.h"
 
 #include "platform/Surface.h"
+#include "platform/Windows1252.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ void ReaderMessages::say(const std::string& kept, const std::string& printed) {
     if (t_catch)
         t_catch->m_lines.push_back(kept);
     else
-        std::fprintf(stderr, "%s\n", printed.c_str());
+        std::fprintf(stderr, "%s\n", platform::wellFormedUtf8(printed).c_str());
 }
 
 void ReaderMessages::library(const std::string& line) {
