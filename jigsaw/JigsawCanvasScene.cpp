@@ -132,7 +132,9 @@ bool JigsawCanvas::initGame() {
     if (window::Component* parent = getParent(); parent && parent->typeof(MyFrame::type()))
         static_cast<MyFrame*>(parent)->refuse(why);
     else
-        OutputDebugString(why.c_str());
+        OutputDebugString(
+            (platform::MessageText(std::string_view(why.c_str(), why.length())).utf8() + "\n")
+                .c_str());
     return false;
 }
 

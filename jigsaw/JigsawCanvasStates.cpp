@@ -20,6 +20,7 @@
 #include "lang/System.h"
 #include "lang/TRelease.h"
 #include "platform/Alert.h"
+#include "platform/MessageText.h"
 #include "platform/Shims.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NumberSprite.h"
@@ -400,7 +401,8 @@ bool JigsawCanvas::readyToQuit() {
 }
 
 bool JigsawCanvas::quitWithoutSaving(const lang::String& why) {
-    OutputDebugString((why + "\n").c_str());
+    OutputDebugString(
+        (platform::MessageText(std::string_view(why.c_str(), why.length())).utf8() + "\n").c_str());
     const lang::String text = why + " If you quit now, the puzzle on the table is lost.";
     return MessageBox(nullptr, text, "Quit without saving the puzzle?", kMessageBoxQuitCancel) ==
            kMessageBoxDefault;

@@ -7,6 +7,7 @@
 #include "lang/TRelease.h"
 #include "platform/EventLoop.h"
 #include "platform/MainTask.h"
+#include "platform/MessageText.h"
 #include "platform/ResourcesPath.h"
 #include "platform/Shims.h"
 #include "platform/Window.h"
@@ -216,7 +217,8 @@ window::Image* MyFrame::backBuffer() {
 
 void MyFrame::refuse(const lang::String& why) {
     m_exitCode.store(1, std::memory_order_release);
-    OutputDebugString((why + "\n").c_str());
+    OutputDebugString(
+        (platform::MessageText(std::string_view(why.c_str(), why.length())).utf8() + "\n").c_str());
     addRef();
     platform::EventLoop::post(platform::PostedEvent{0, 0,
                                                     [this, text = lang::String(why)] {

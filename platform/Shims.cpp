@@ -10,6 +10,7 @@
 #include "platform/Semaphore.h"
 #include "platform/Surface.h"
 #include "platform/Window.h"
+#include "platform/Windows1252.h"
 
 #include <atomic>
 #include <chrono>
@@ -191,7 +192,8 @@ unsigned long GetCurrentThreadId() {
 void OutputDebugString(const char* text) {
     if (!text)
         return;
-    std::fwrite(text, 1, std::strlen(text), stderr);
+    const std::string utf8 = platform::wellFormedUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
 
 int strcmpi(const char* a, const char* b) {

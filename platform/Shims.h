@@ -123,7 +123,10 @@ void* RemoteCallCreateGWorld(void* bounds);
 
 // --- Output, strings and bits ----------------------------------------------
 
-// Writes exactly the bytes of text to standard error.
+// Writes text to standard error as UTF-8, which it is expected to be: a
+// byte that is not (a path's, say) is written as U+FFFD, so that every line
+// the program writes reads as UTF-8 wherever it is shown. Nothing else is
+// changed, '%' among them.
 void OutputDebugString(const char* text);
 
 // Compares byte by byte, each byte taken as a signed 8-bit value lower-cased

@@ -76,11 +76,14 @@ TEST(Shims, InterlockedCountersAnswerTheNewValueAndLoseNoUpdate) {
     EXPECT_EQ(shared, 40000);
 }
 
-TEST(Shims, OutputDebugStringWritesPercentSignsUnchanged) {
+TEST(Shims, OutputDebugStringWritesUtf8WithPercentSignsUnchanged) {
     testing::internal::CaptureStderr();
-    OutputDebugString("100% done %s %d");
+    OutputDebugString("100% done %s %d\n");
     OutputDebugString(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "100% done %s %d");
+    // A folder named in UTF-8, then one whose name holds Latin-1's é.
+    OutputDebugString("/home/Jos\xC3\xA9/\n/home/Jos\xE9/\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "100% done %s %d\n/home/Jos\xC3\xA9/\n/home/Jos\xEF\xBF\xBD/\n");
 }
 
 TEST(Shims, EnteringAnUninitialisedCriticalSectionCreatesARecursiveRegion) {
