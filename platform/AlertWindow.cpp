@@ -194,7 +194,14 @@ AlertWindow::~AlertWindow() {
         if (!m_destroyedByOthers) WindowManagerHints::endModal(m_sdl);
         if (SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr) {
             SDL_RaiseWindow(owner);
-            KeyboardFocus::give(owner);
+            // The window that had the keyboard destroyed under it, a window
+            // manager passes the keyboard on in its own time: handed over
+            // here, the owner could get it first and lose it to that (and
+            // the game pause). The window manager takes the request to
+            // activate the owner after it has seen the alert go, and that
+            // request hands it over, where it takes such requests.
+            if (!m_destroyedByOthers || !WindowManagerHints::activatesOnRequest(owner))
+                KeyboardFocus::give(owner);
         } else {
             m_focusBefore.giveBack();
         }
