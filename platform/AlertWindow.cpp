@@ -11,8 +11,10 @@
 #include "platform/WindowManagerHints.h"
 #include "platform/Window.h"
 #include "platform/Windows1252.h"
+#include "platform/XWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -256,14 +258,25 @@ AlertWindow::~AlertWindow() {
         // comes back to, or, where the program has none (a second copy that
         // is told to go), to whatever had it. The alert is no longer modal
         // by then, or the window manager would hand the keyboard on to it.
-        WindowManagerHints::endModal(m_sdl);
+        // A window another program destroyed the window manager has let go.
+        if (!m_destroyedByOthers) WindowManagerHints::endModal(m_sdl);
         if (SDL_Window* owner = m_ownerId ? SDL_GetWindowFromID(m_ownerId) : nullptr) {
             SDL_RaiseWindow(owner);
-            KeyboardFocus::give(owner);
+            // The window that had the keyboard destroyed under it, a window
+            // manager passes the keyboard on in its own time: handed over
+            // here, the owner could get it first and lose it to that (and
+            // the game pause). The window manager takes the request to
+            // activate the owner after it has seen the alert go, and that
+            // request hands it over, where it takes such requests.
+            if (!m_destroyedByOthers || !WindowManagerHints::activatesOnRequest(owner))
+                KeyboardFocus::give(owner);
         } else {
             m_focusBefore.giveBack();
         }
-        GoneWindows::destroy(m_sdl);
+        if (m_destroyedByOthers)
+            GoneWindows::destroyTakenAway(m_sdl);
+        else
+            GoneWindows::destroy(m_sdl);
     }
     // What came for the program while the alert was up goes to it now, in
     // the order it came.
@@ -379,6 +392,8 @@ bool AlertWindow::open(const std::string& title) {
         return false;
     }
     m_sdlId = SDL_GetWindowID(m_sdl);
+    m_xWindow = XWindow::of(m_sdl).window;
+    GoneWindows::othersMayDestroy(m_sdl);
     m_focusBefore = KeyboardFocus::of(m_sdl);
     WindowManagerHints::markAsModalDialog(m_sdl, owner);
     draw();
@@ -451,6 +466,10 @@ std::optional<AlertButton> AlertWindow::run() {
     int keyCount = 0;
     const Uint8* keys = SDL_GetKeyboardState(&keyCount);
     m_keysDownBefore.assign(keys, keys + keyCount);
+    // SDL tells nothing of the window's destruction by another program but
+    // the X server's own event, which it hands on only when asked; the
+    // program asks for none of these itself.
+    const Uint8 rawEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (Watcher w = watcher()) w(*this);
     std::optional<AlertButton> answer;
     while (!answer) {
@@ -458,6 +477,7 @@ std::optional<AlertButton> AlertWindow::run() {
         // The time-out only bounds a wake-up that never came.
         if (SDL_WaitEventTimeout(&event, 500)) answer = take(event);
     }
+    SDL_EventState(SDL_SYSWMEVENT, rawEvents);
     SDL_SetCursor(cursor);
     SDL_ShowCursor(cursorShown);
     return answer;
@@ -627,6 +647,17 @@ std::optional<AlertButton> AlertWindow::take(const SDL_Event& event) {
     case SDL_DOLLARGESTURE:
         // Input that would begin something: the alert is modal.
         return std::nullopt;
+    case SDL_SYSWMEVENT: {
+        // Another program destroyed the window: as its close box would.
+        // The X server's other events are dropped, the program asking none.
+        const SDL_SysWMmsg* raw = event.syswm.msg;
+        if (raw && raw->subsystem == SDL_SYSWM_X11 && raw->msg.x11.event.type == DestroyNotify &&
+            raw->msg.x11.event.xdestroywindow.window == m_xWindow) {
+            m_destroyedByOthers = true;
+            return m_escapeAnswer;
+        }
+        return std::nullopt;
+    }
     case SDL_QUIT:
         // The system asks the program to end (a signal, the session
         // closing): the question is put away, and the program then takes

@@ -26,7 +26,10 @@ class FontFace;
 // rightmost and marked. Return answers the default
 // button and Escape the cancel button (the only button when there is no
 // other); a click answers the button clicked; closing the window answers as
-// Escape does. A quit that the desktop asks of the program (a signal, the
+// Escape does, and so does another program's destroying it (a tool that
+// takes windows away, as `xdotool windowclose` does), after which the
+// program goes on whatever the X server refuses about the window (see
+// GoneWindows). A quit that the desktop asks of the program (a signal, the
 // session closing, the close box of the program's window) puts the alert
 // away the same way, or answers Quit where the alert asks whether to quit;
 // the program then takes the request as ever, and should that raise the
@@ -107,6 +110,10 @@ private:
 
     SDL_Window* m_sdl = nullptr;
     uint32_t m_sdlId = 0;
+    // The window as the X server knows it, 0 off X, and whether another
+    // program destroyed it.
+    unsigned long m_xWindow = 0;
+    bool m_destroyedByOthers = false;
     // The program's window the alert belongs to, 0 for none, and what had
     // the keyboard before the alert took it.
     uint32_t m_ownerId = 0;

@@ -120,6 +120,11 @@ void WindowManagerHints::endModal(SDL_Window* dialog) {
                       kFromAnApplication, 0});
 }
 
+bool WindowManagerHints::activatesOnRequest(SDL_Window* sdl) {
+    const XWindow x = XWindow::of(sdl);
+    return x && managerSupports(x.display, "_NET_ACTIVE_WINDOW");
+}
+
 std::optional<Box> WindowManagerHints::frameToCome(SDL_Window* sdl) {
     const XWindow x = XWindow::of(sdl);
     if (!x || !managerSupports(x.display, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;

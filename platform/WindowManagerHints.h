@@ -23,6 +23,10 @@ public:
     // (the owner to take the keyboard) comes after this.
     static void endModal(SDL_Window* dialog);
 
+    // Whether a window manager runs that gives a window the keyboard when
+    // asked to make it the active one (as SDL_RaiseWindow asks it).
+    static bool activatesOnRequest(SDL_Window* sdl);
+
     // The frame (thickness on each side, in Box's four fields) that the
     // window manager will put around a window not yet shown, asked of it
     // before the window comes on screen; nothing where no window manager

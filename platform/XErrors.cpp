@@ -18,7 +18,7 @@ std::atomic<bool> gWatching{false};
 
 bool isGoneWindow(const XErrorEvent& error) {
     return (error.error_code == BadWindow || error.error_code == BadDrawable) &&
-           GoneWindows::isGone(error.resourceid);
+           GoneWindows::mayBeGone(error.resourceid);
 }
 
 bool isRefusedFocus(const XErrorEvent& error) {

@@ -7,8 +7,10 @@ namespace platform {
 // the X server answers a request with, and two kinds of refusal are part
 // of a desktop's ordinary life, not faults of the program:
 //
-// - A request for a window of the program's that it has destroyed (see
-//   GoneWindows): SDL's wake-ups may reach the X server after the window.
+// - A request for a window of the program's that it has destroyed, or that
+//   another program may destroy (see GoneWindows): SDL's wake-ups may reach
+//   the X server after the window, and what SDL asks of an alert that
+//   another program destroyed, before the program knows it went.
 // - A request for the keyboard that the server refuses (BadMatch on
 //   SetInputFocus) because the window is not viewable: a window manager
 //   maps a new window's frame in its own time, and may unmap or iconify

@@ -47,9 +47,18 @@ int runBounded(const std::function<int()>& body) {
 // What the player does with the alert up: answers it (a click on its
 // button, Return, Escape), clicks the game's window behind it first (its
 // middle, and under a window manager its title bar) and then answers with
-// Escape, or asks the program to quit as the desktop does (the game's close
-// box, a logout's SIGTERM).
-enum class Answer { Click, Return, Escape, ClickTheGameThenEscape, CloseTheGame, Terminate };
+// Escape, asks the program to quit as the desktop does (the game's close
+// box, a logout's SIGTERM), or has another program destroy the alert's
+// window (as `xdotool windowclose` does).
+enum class Answer {
+    Click,
+    Return,
+    Escape,
+    ClickTheGameThenEscape,
+    CloseTheGame,
+    Terminate,
+    DestroyTheAlert
+};
 
 // Where the program's own alert window has its buttons, as its watcher
 // reports them, for the player to click; empty while no alert is up.
@@ -161,6 +170,9 @@ private:
             closeTheGame(x);
         } else if (answer == Answer::Terminate) {
             ::kill(static_cast<pid_t>(pid), SIGTERM);
+        } else if (answer == Answer::DestroyTheAlert) {
+            XDestroyWindow(x.display(), *alert);
+            XSync(x.display(), False);
         } else {
             x.key(answer == Answer::Return ? XK_Return : XK_Escape);
         }
@@ -329,6 +341,15 @@ int runWithDamagedSettings(const DamagedSettingsRun& body) {
     });
 }
 
+// The desktop's quit key, pressed on the X server.
+void pressCtrlQ(Desktop& x) {
+    const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
+    XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
+    x.key(XK_q);
+    XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
+    XSync(x.display(), False);
+}
+
 void checkTheGalleryIsUp(Checks& check, Game& game) {
     check.that(game.pumpUntil([&] {
         return game.canvas() && game.canvas()->isStarted() &&
@@ -338,22 +359,39 @@ void checkTheGalleryIsUp(Checks& check, Game& game) {
 }
 
 // Damaged preferences: the alert comes as the gallery comes up; a click on
-// its OK, and the game is the player's.
+// its OK, and the game is the player's. Another program may take the alert
+// away instead (destroys its window): that closes it as its close box
+// would, and what the X server then refuses about the window, SDL's own
+// requests among them, ends nothing: the game has the keyboard, and
+// Ctrl+Q ends it with 0.
 TEST_P(AlertFocusRun, AfterTheDamagedSettingsAlertTheGalleryTakesClicksAndKeys) {
-    const int code = runWithDamagedSettings([](Checks& check, Desktop& x, AlertButtons& buttons) {
-        Player player(::getpid(), "Pelmaroo", Answer::Click, &buttons);
-        Game game(noteTheGamesWindow(), Game::Alerts::Real);
-        if (!check.that(game.frame != nullptr, "the game starts")) return 1;
-        check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
-        const std::string trouble = player.trouble();
-        check.that(trouble.empty(), trouble);
-        checkTheGalleryIsUp(check, game);
-        const ::Window w = xWindowOf(game);
-        checkTheGameHasTheKeyboard(check, game, x, w);
-        checkAClickOpensTheQuitScreen(check, game, x, w);
-        return endRun(check, game);
-    });
-    EXPECT_EQ(code, 0);
+    for (const Answer answer : {Answer::Click, Answer::DestroyTheAlert}) {
+        SCOPED_TRACE(answer == Answer::Click ? "a click on OK" : "the alert's window destroyed");
+        const int code =
+            runWithDamagedSettings([&](Checks& check, Desktop& x, AlertButtons& buttons) {
+                Player player(::getpid(), "Pelmaroo", answer, &buttons);
+                Game game(noteTheGamesWindow(), Game::Alerts::Real);
+                if (!check.that(game.frame != nullptr, "the game starts")) return 1;
+                check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+                const std::string trouble = player.trouble();
+                check.that(trouble.empty(), trouble);
+                checkTheGalleryIsUp(check, game);
+                const ::Window w = xWindowOf(game);
+                checkTheGameHasTheKeyboard(check, game, x, w);
+                if (answer == Answer::Click) {
+                    checkAClickOpensTheQuitScreen(check, game, x, w);
+                    return endRun(check, game);
+                }
+                pressCtrlQ(x);
+                if (!check.that(Game::waitFor([&] { return platform::EventLoop::quitRequested(); },
+                                              kPatience),
+                                "Ctrl+Q ends the game"))
+                    return endRun(check, game);
+                platform::EventLoop::run();
+                return check.failures + game.frame->exitCode();
+            });
+        EXPECT_EQ(code, 0);
+    }
 }
 
 // A window manager that hands the keyboard straight back to the game's
@@ -505,15 +543,6 @@ int runWithATableThatCannotBeSaved(Surroundings& place, const TableRun& body) {
     });
 }
 
-// The desktop's quit key, pressed on the X server.
-void pressCtrlQ(Desktop& x) {
-    const KeyCode control = XKeysymToKeycode(x.display(), XK_Control_L);
-    XTestFakeKeyEvent(x.display(), control, True, CurrentTime);
-    x.key(XK_q);
-    XTestFakeKeyEvent(x.display(), control, False, CurrentTime);
-    XSync(x.display(), False);
-}
-
 // Whether the run kept the game and its table: not quitting, playing.
 void checkTheGamePlaysOn(Checks& check, Game& game) {
     game.pump(0.5);
@@ -526,56 +555,61 @@ void checkTheGamePlaysOn(Checks& check, Game& game) {
 
 // The question asked when quitting cannot save the table: Escape keeps the
 // game, which is at the table as it was, playing, not paused, and a click
-// picks up a piece.
+// picks up a piece. So does another program's taking the question away (it
+// destroys its window), which counts as its close box: an end there would
+// lose the table.
 TEST_P(AlertFocusRun, CancelOnTheQuitQuestionReturnsToTheTableAsItWas) {
-    Surroundings place;
-    const int code = runWithATableThatCannotBeSaved(place, [&](Checks& check, Game& game,
-                                                               Desktop& x, ::Window w) {
-        JigsawCanvas* canvas = game.canvas();
-        const auto table = [&] {
-            return game.read([&] {
-                std::string where;
-                for (int i = 0; i < canvas->pieces().size(); ++i) {
-                    auto* p = static_cast<jigsaw::PieceSprite*>(canvas->pieces().elementAt(i));
-                    where += std::to_string(p->getX()) + "," + std::to_string(p->getY()) + " ";
-                }
-                return where;
-            });
-        };
-        const std::string before = table();
-        {
-            Player player(::getpid(), "Quit without saving the puzzle?", Answer::Escape);
-            pressCtrlQ(x);
-            check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
-            const std::string trouble = player.trouble();
-            check.that(trouble.empty(), trouble);
-        }
-        checkTheGamePlaysOn(check, game);
-        check.that(table() == before, "with the puzzle as it was");
-        checkTheGameHasTheKeyboard(check, game, x, w);
+    for (const Answer answer : {Answer::Escape, Answer::DestroyTheAlert}) {
+        SCOPED_TRACE(answer == Answer::Escape ? "Escape" : "the question's window destroyed");
+        Surroundings place;
+        const int code = runWithATableThatCannotBeSaved(place, [&](Checks& check, Game& game,
+                                                                   Desktop& x, ::Window w) {
+            JigsawCanvas* canvas = game.canvas();
+            const auto table = [&] {
+                return game.read([&] {
+                    std::string where;
+                    for (int i = 0; i < canvas->pieces().size(); ++i) {
+                        auto* p = static_cast<jigsaw::PieceSprite*>(canvas->pieces().elementAt(i));
+                        where += std::to_string(p->getX()) + "," + std::to_string(p->getY()) + " ";
+                    }
+                    return where;
+                });
+            };
+            const std::string before = table();
+            {
+                Player player(::getpid(), "Quit without saving the puzzle?", answer);
+                pressCtrlQ(x);
+                check.that(game.pumpUntil([&] { return player.done(); }), "the player answers");
+                const std::string trouble = player.trouble();
+                check.that(trouble.empty(), trouble);
+            }
+            checkTheGamePlaysOn(check, game);
+            check.that(table() == before, "with the puzzle as it was");
+            checkTheGameHasTheKeyboard(check, game, x, w);
 
-        // A press on a piece, on the X server, picks it up.
-        jigsaw::PieceSprite* piece = jigsaw::PieceSprite::getPiece(1, 1);
-        const std::optional<std::pair<int, int>> grip =
-            game.read([&] { return Game::gripOf(*canvas, *piece); });
-        if (check.that(grip.has_value(), "a piece can be picked up")) {
-            auto [sx, sy] = x.onScreen(w, grip->first, grip->second);
-            XTestFakeMotionEvent(x.display(), -1, sx, sy, CurrentTime);
-            XTestFakeButtonEvent(x.display(), 1, True, CurrentTime);
-            XSync(x.display(), False);
-            check.that(
-                game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateDragging; },
-                               kPatience),
-                "a click reaches the game: the piece is picked up");
-            // A quick click keeps the piece in hand; the run ends so.
-            XTestFakeButtonEvent(x.display(), 1, False, CurrentTime);
-            XSync(x.display(), False);
-            game.settle();
-        }
-        return endRun(check, game);
-    });
-    if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
-    EXPECT_EQ(code, 0);
+            // A press on a piece, on the X server, picks it up.
+            jigsaw::PieceSprite* piece = jigsaw::PieceSprite::getPiece(1, 1);
+            const std::optional<std::pair<int, int>> grip =
+                game.read([&] { return Game::gripOf(*canvas, *piece); });
+            if (check.that(grip.has_value(), "a piece can be picked up")) {
+                auto [sx, sy] = x.onScreen(w, grip->first, grip->second);
+                XTestFakeMotionEvent(x.display(), -1, sx, sy, CurrentTime);
+                XTestFakeButtonEvent(x.display(), 1, True, CurrentTime);
+                XSync(x.display(), False);
+                check.that(
+                    game.pumpUntil([&] { return canvas->state() == JigsawCanvas::StateDragging; },
+                                   kPatience),
+                    "a click reaches the game: the piece is picked up");
+                // A quick click keeps the piece in hand; the run ends so.
+                XTestFakeButtonEvent(x.display(), 1, False, CurrentTime);
+                XSync(x.display(), False);
+                game.settle();
+            }
+            return endRun(check, game);
+        });
+        if (code == kNotBound) GTEST_SKIP() << "the file system takes files in a read-only folder";
+        EXPECT_EQ(code, 0);
+    }
 }
 
 // With the quit question up, a click on the game's window behind it (and

@@ -164,6 +164,20 @@ SDL_Event closeBox(const AlertWindow& alert) {
     return e;
 }
 
+// Another program destroys the alert's window, as `xdotool windowclose`
+// does: XDestroyWindow on a connection of its own.
+void destroyFromOutside(const AlertWindow& alert) {
+    SDL_Window* sdl = SDL_GetWindowFromID(alert.sdlId());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    ::Display* other = XOpenDisplay(nullptr);
+    if (!other) return;
+    XDestroyWindow(other, info.info.x11.window);
+    XSync(other, False);
+    XCloseDisplay(other);
+}
+
 // Shows the alert with a watcher that runs look once the alert is on
 // screen, then pushes the events that act chooses. Should the alert not
 // answer them within a minute, it is closed from outside and timedOut says
@@ -429,6 +443,10 @@ TEST_F(AlertWindowTest, KeysClicksAndTheCloseBoxAnswer) {
         return [b](const AlertWindow& a) { return click(a, b); };
     };
     const Act closing = [](const AlertWindow& a) { return std::vector<SDL_Event>{closeBox(a)}; };
+    const Act destroying = [](const AlertWindow& a) {
+        destroyFromOutside(a);
+        return std::vector<SDL_Event>{};
+    };
     const Case cases[] = {
         {"Return on OK alone", AlertButtons::Ok, keys({SDLK_RETURN}), AlertButton::Default},
         {"Escape on OK alone", AlertButtons::Ok, keys({SDLK_ESCAPE}), AlertButton::Default},
@@ -447,6 +465,8 @@ TEST_F(AlertWindowTest, KeysClicksAndTheCloseBoxAnswer) {
          AlertButton::Default},
         {"a click on No", AlertButtons::YesNo, clicking(AlertButton::Cancel), AlertButton::Cancel},
         {"closing is No", AlertButtons::YesNo, closing, AlertButton::Cancel},
+        {"another program destroying it is No", AlertButtons::YesNo, destroying,
+         AlertButton::Cancel},
         {"Return keeps from quitting", AlertButtons::QuitCancel, keys({SDLK_RETURN}),
          AlertButton::Cancel},
         {"Escape keeps from quitting", AlertButtons::QuitCancel, keys({SDLK_ESCAPE}),
